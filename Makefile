@@ -1,0 +1,32 @@
+# The two everyday commands: `make run` and `make test`.
+BUILD   ?= build
+RELEASE ?= build-release
+JOBS    ?= $(shell nproc)
+# Several people may build in one tree: builds of one folder take turns.
+LOCK     = flock $(CURDIR)/.build.lock
+
+.PHONY: deps build release test run bench format clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@$(LOCK) sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DATTENDRA_SANITIZE=ON >/dev/null && cmake --build $(BUILD) -j $(JOBS)'
+
+release: deps
+	@$(LOCK) sh -c 'cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build $(RELEASE) -j $(JOBS)'
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+run: release
+	$(RELEASE)/attendra
+
+bench: release
+	@set -e; for b in $(RELEASE)/bench/bench_*; do echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b; done
+
+format:
+	find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(RELEASE)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+// What closing the main window does, in order: stop the timers that could start new work,
+// let running work settle, save the tables, save the settings.
+class CloseSequence {
+public:
+    void AddTimerToStop(QTimer* timer) { m_timers.append(timer); }
+    void AddStopStep(std::function<void()> step) { m_stopSteps.push_back(std::move(step)); }
+    void SetSaveTables(std::function<void()> save) { m_saveTables = std::move(save); }
+    void SetSaveSettings(std::function<void()> save) { m_saveSettings = std::move(save); }
+    void SetSettleMilliseconds(int ms) { m_settleMs = ms; }
+
+    // Runs once; later calls do nothing so a second close request cannot save twice.
+    void Run();
+    bool HasRun() const { return m_hasRun; }
+
+private:
+    QList<QPointer<QTimer>> m_timers;
+    std::vector<std::function<void()>> m_stopSteps;
+    std::function<void()> m_saveTables;
+    std::function<void()> m_saveSettings;
+    int m_settleMs = 500;
+    bool m_hasRun = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Values the whole program shares for one run, with their start values.
+struct ProgramState {
+    bool bLayoutMode = false;
+    bool bOffline = false;
+    QString sAdminUser;
+    QString sAdminPassword;
+    QString sServerURL;
+    QString sReaderName;
+    quint32 clrPhotoBorder = 0xFF87CEFA;
+    quint32 clrText = 0xFF000000;
+    quint32 clrEditBoxBackground = 0xFFFFFFFF;
+    float fMaxPhotoWidth = 168;
+    float fMaxPhotoHeight = 224;
+    bool bNotTodayConfirmed = false;
+    bool bSkipInvitationCheck = false;
+    QString sCurrentCardSN;
+    bool bCardPresent = false;
+    bool bDrawingInProgress = false;
+    QString sPendingWinnerCardSN;
+};

@@ -1,0 +1,421 @@
+#include "app/UnitFormMain.h"
+
+#include "app/Centring.h"
+#include "app/Pictures.h"
+#include "app/UnitFormAbout.h"
+#include "app/UnitFormViewLog.h"
+#include "app/Version.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kTabNames[4] = {"Track", "Events", "Attendance", "Invitations"};
+
+QAction* AddEntry(QMenu* menu, const QString& sCaption, const char* name, const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(sCaption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* name = nullptr) {
+    QAction* separator = menu->addSeparator();
+    if (name)
+        separator->setObjectName(QLatin1String(name));
+    return separator;
+}
+
+QMessageBox::Icon IconOf(MsgDlgType type) {
+    switch (type) {
+    case MsgDlgType::mtWarning:
+        return QMessageBox::Warning;
+    case MsgDlgType::mtError:
+        return QMessageBox::Critical;
+    case MsgDlgType::mtInformation:
+        return QMessageBox::Information;
+    case MsgDlgType::mtConfirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonMapping {
+    MsgDlgButton button;
+    QMessageBox::StandardButton standard;
+    int result;
+};
+const ButtonMapping kButtons[] = {{mbYes, QMessageBox::Yes, mrYes},
+                                  {mbNo, QMessageBox::No, mrNo},
+                                  {mbOK, QMessageBox::Ok, mrOk},
+                                  {mbCancel, QMessageBox::Cancel, mrCancel}};
+} // namespace
+
+TfrmMain::TfrmMain(ProgramState& state, const Clock& clock, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_clock(clock) {
+    Q_INIT_RESOURCE(pictures);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate() {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Attendra 2"));
+    setWindowIcon(QIcon(LoadPicture(QStringLiteral("logo"), QSize(64, 64))));
+    resize(618, 535);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    BuildTabStrip(central);
+    BuildSelectedEventBand(central);
+    BuildViews(central);
+    setCentralWidget(central);
+
+    lblStatusBar = new QLabel(this);
+    lblStatusBar->setObjectName(QStringLiteral("lblStatusBar"));
+    statusBar()->setObjectName(QStringLiteral("sbMain"));
+    statusBar()->setFixedHeight(22);
+    statusBar()->addWidget(lblStatusBar, 1);
+
+    BuildDesignedMenu();
+    InjectMenu();
+
+    tmrPCSCDelay = new QTimer(this);
+    tmrPCSCDelay->setObjectName(QStringLiteral("tmrPCSCDelay"));
+    tmrPCSCDelay->setInterval(1000);
+    tmrPCSCDelay->setSingleShot(true);
+    tmrFirstRun = new QTimer(this);
+    tmrFirstRun->setObjectName(QStringLiteral("tmrFirstRun"));
+    tmrFirstRun->setInterval(750);
+    tmrFirstRun->setSingleShot(true);
+    m_closeSequence.AddTimerToStop(tmrPCSCDelay);
+
+    DoShowTrack();
+    tmrPCSCDelay->start();
+    tmrFirstRun->start();
+}
+
+void TfrmMain::BuildTabStrip(QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    strip->setFixedHeight(24);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QLatin1String(kTabNames[i]);
+        Tab& tab = m_tabs[i];
+        tab.normal = LoadPicture(QStringLiteral("tab") + name);
+        tab.selected = LoadPicture(QStringLiteral("tab") + name + QStringLiteral("Selected"));
+        tab.picture = new QLabel(strip);
+        tab.picture->setObjectName(QStringLiteral("img") + name);
+        tab.picture->setPixmap(tab.normal);
+        tab.picture->setCursor(Qt::PointingHandCursor);
+        tab.picture->installEventFilter(this);
+        row->addWidget(tab.picture);
+    }
+    row->addStretch(1);
+    qobject_cast<QVBoxLayout*>(parent->layout())->addWidget(strip);
+}
+
+void TfrmMain::BuildSelectedEventBand(QWidget* parent) {
+    auto* band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("pnlSelectedEvent"));
+    band->setFixedHeight(31);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(4, 0, 4, 0);
+    bnEventsLeft = new QToolButton(band);
+    bnEventsLeft->setObjectName(QStringLiteral("bnEventsLeft"));
+    bnEventsLeft->setArrowType(Qt::LeftArrow);
+    bnEventsRight = new QToolButton(band);
+    bnEventsRight->setObjectName(QStringLiteral("bnEventsRight"));
+    bnEventsRight->setArrowType(Qt::RightArrow);
+    lblSelectedEvent = new QLabel(band);
+    lblSelectedEvent->setObjectName(QStringLiteral("lblSelectedEvent"));
+    QFont font = lblSelectedEvent->font();
+    font.setPointSize(20);
+    lblSelectedEvent->setFont(font);
+    lblSelectedEvent->setAlignment(Qt::AlignCenter);
+    row->addWidget(bnEventsLeft);
+    row->addWidget(lblSelectedEvent, 1);
+    row->addWidget(bnEventsRight);
+    qobject_cast<QVBoxLayout*>(parent->layout())->addWidget(band);
+}
+
+void TfrmMain::BuildViews(QWidget* parent) {
+    auto* column = qobject_cast<QVBoxLayout*>(parent->layout());
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QWidget(parent);
+        m_panels[i]->setObjectName(QStringLiteral("pnl") + QLatin1String(kTabNames[i]));
+        m_panels[i]->hide();
+        column->addWidget(m_panels[i], 1);
+    }
+}
+
+void TfrmMain::BuildDesignedMenu() {
+    menuBar()->setObjectName(QStringLiteral("mbMain"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("mmiView"));
+    AddEntry(view, QStringLiteral("Toggle Layout Mode"), "mmiLayoutMode");
+    AddSeparator(view);
+    QMenu* background = view->addMenu(QStringLiteral("Background Image"));
+    background->menuAction()->setObjectName(QStringLiteral("MenuItem2"));
+    AddEntry(background, QStringLiteral("Load Image..."), "miLoadBackgroundImage");
+    AddSeparator(background);
+    AddEntry(background, QStringLiteral("Clear Image..."), "miClearBackgroundImage");
+    AddSeparator(background);
+    AddEntry(background, QStringLiteral("Center Image"), "miCenterBackgroundImage");
+    AddEntry(background, QStringLiteral("Stretch Image To Fit"), "miStretchBackgroundImage");
+    AddEntry(background, QStringLiteral("Fade Image"), "miFadeBackgroundImage");
+    AddSeparator(background);
+    AddEntry(background, QStringLiteral("Reset Image"), "miResetBackgroundImage");
+    AddSeparator(view);
+    QMenu* colors = view->addMenu(QStringLiteral("Colors"));
+    colors->menuAction()->setObjectName(QStringLiteral("MenuItem11"));
+    AddEntry(colors, QStringLiteral("Text..."), "miSetTextColor");
+    AddEntry(colors, QStringLiteral("Background..."), "miSetBackgroundColor");
+    AddEntry(colors, QStringLiteral("Edit Box Background..."), "miSetEditBoxBackgroundColor");
+    AddEntry(colors, QStringLiteral("Photo Border..."), "miSetImageBorderColor");
+    AddSeparator(colors);
+    AddEntry(colors, QStringLiteral("Reset Colors"), "miResetColors");
+    AddSeparator(view);
+    AddEntry(view, QStringLiteral("Reset Layout..."), "miResetLayout");
+    AddSeparator(view, "mmiFullScreenSep");
+    QAction* fullScreen =
+        AddEntry(view, QStringLiteral("Full Screen"), "mmiFullScreen", QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(fullScreen, &QAction::triggered, this, &TfrmMain::DoFullScreen);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mmiHelp"));
+    connect(AddEntry(help, QStringLiteral("View Status Log..."), "mmiViewStatusLog"), &QAction::triggered,
+            this, &TfrmMain::DoShowStatusLog);
+    AddSeparator(help);
+    AddEntry(help, QStringLiteral("Server Address..."), "mmiServerAddress");
+}
+
+void TfrmMain::InjectMenu() {
+    mmiTracker = new QMenu(QStringLiteral("Tracker"), menuBar());
+    mmiTracker->setObjectName(QStringLiteral("mmiTrackerMenu"));
+    mmiTracker->menuAction()->setObjectName(QStringLiteral("mmiTracker"));
+    menuBar()->insertMenu(menuBar()->actions().value(0), mmiTracker);
+
+    AddEntry(mmiTracker, QStringLiteral("New Events Wizard..."), "mmiNewEventsWizard",
+             QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddEntry(mmiTracker, QStringLiteral("Sync Events..."), "mmiSyncEvents");
+    AddSeparator(mmiTracker, "mmiSep1");
+    AddEntry(mmiTracker, QStringLiteral("Enable CardSN Field"), "mmiEnableCardSNField");
+    AddSeparator(mmiTracker, "mmiSep2");
+    AddEntry(mmiTracker, QStringLiteral("Go Online"), "mmiGoOnline");
+    AddSeparator(mmiTracker, "mmiSep3");
+    AddEntry(mmiTracker, QStringLiteral("Select Smart Card Reader..."), "mmiSelectSmartCardReader");
+    AddSeparator(mmiTracker, "mmiSep4");
+    AddEntry(mmiTracker, QStringLiteral("Clear Cached Photos"), "mmiClearCachedPhotos");
+    AddEntry(mmiTracker, QStringLiteral("Clear Events..."), "mmiClearEvents");
+    AddSeparator(mmiTracker, "mmiSep5");
+    connect(AddEntry(mmiTracker, QStringLiteral("Exit"), "mmiExit"), &QAction::triggered, this,
+            &TfrmMain::DoExit);
+
+    findChild<QAction*>(QStringLiteral("mmiLayoutMode"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QMenu* help = menuBar()->findChild<QMenu*>(QStringLiteral("mmiHelp"));
+    AddSeparator(help, "mmiSep6");
+    connect(AddEntry(help, QStringLiteral("About Attendra"), "mmiAbout"), &QAction::triggered, this,
+            &TfrmMain::DoShowAbout);
+}
+
+void TfrmMain::CreateSecondaryWindows() {
+    frmViewLog = new TfrmViewLog(this);
+    frmAbout = new TfrmAbout(this);
+    const char* const pendingCaptions[] = {"Select SmartCard Reader",
+                                           "Enter Norvane ID and Password",
+                                           "Check In",
+                                           "Tallybadge PIN",
+                                           "Attendra Server Address",
+                                           "Sync Events",
+                                           "Select Color",
+                                           "Attendra Progress",
+                                           "Attendra Update",
+                                           "Import Invitations"};
+    for (const char* caption : pendingCaptions) {
+        auto* window = new QDialog(this);
+        window->setWindowTitle(QLatin1String(caption));
+        m_pendingWindows.append(window);
+    }
+}
+
+void TfrmMain::Status(const QString& sStatus, bool bLog) {
+    const QDateTime when = m_clock.now();
+    lblStatusBar->setText(sStatus);
+    if (bLog) {
+        const QString line = m_statusLog.Add(sStatus, when);
+        if (frmViewLog && frmViewLog->isVisible())
+            frmViewLog->AppendLine(line);
+    }
+    // Paint now: long operations call Status between steps.
+    lblStatusBar->repaint();
+}
+
+int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
+                               MsgDlgButton DefaultButton, const QString& Cap) {
+    QMessageBox box(IconOf(DlgType), Cap, Msg, QMessageBox::NoButton, this);
+    for (const ButtonMapping& mapping : kButtons) {
+        if (Buttons & mapping.button)
+            box.addButton(mapping.standard);
+        if (DefaultButton == mapping.button)
+            box.setDefaultButton(mapping.standard);
+    }
+    box.adjustSize();
+    box.move(CenteredTopLeft(frameGeometry(), box.frameGeometry().size()));
+    const int pressed = box.exec();
+    for (const ButtonMapping& mapping : kButtons)
+        if (pressed == mapping.standard)
+            return mapping.result;
+    return mrCancel;
+}
+
+int TfrmMain::ShowModalCentred(QDialog* dialog) {
+    dialog->adjustSize();
+    dialog->move(CenteredTopLeft(frameGeometry(), dialog->frameGeometry().size()));
+    return dialog->exec();
+}
+
+void TfrmMain::ShowView(TrackerView view) {
+    m_view = view;
+    const int shown = static_cast<int>(view);
+    for (int i = 0; i < 4; ++i) {
+        m_tabs[i].picture->setPixmap(i == shown ? m_tabs[i].selected : m_tabs[i].normal);
+        m_panels[i]->setVisible(i == shown);
+    }
+    const bool navigate = view == TrackerView::Events || view == TrackerView::Attendance;
+    bnEventsLeft->setVisible(navigate);
+    bnEventsRight->setVisible(navigate);
+}
+
+void TfrmMain::DoShowTrack() {
+    ShowView(TrackerView::Track);
+}
+void TfrmMain::DoShowEvents() {
+    ShowView(TrackerView::Events);
+}
+void TfrmMain::DoShowAttendance() {
+    ShowView(TrackerView::Attendance);
+}
+void TfrmMain::DoShowInvitations() {
+    ShowView(TrackerView::Invitations);
+}
+
+void TfrmMain::imgEventsClick() {
+    if (!m_state.bLayoutMode)
+        DoShowEvents();
+}
+
+void TfrmMain::imgAttendanceClick() {
+    if (!m_state.bLayoutMode)
+        DoShowAttendance();
+}
+
+void TfrmMain::UpdateTabOpacity() {
+    for (int i : {1, 2}) {
+        if (!m_state.bLayoutMode) {
+            m_tabs[i].picture->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto* effect = new QGraphicsOpacityEffect(m_tabs[i].picture);
+        effect->setOpacity(0.5);
+        m_tabs[i].picture->setGraphicsEffect(effect);
+    }
+}
+
+bool TfrmMain::IsFullScreenMode() const {
+    return windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+void TfrmMain::DoFullScreen() {
+    if (!IsFullScreenMode()) {
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        showFullScreen();
+        Status(QStringLiteral("Full Screen mode. To exit Full Screen mode, click CTRL-F."), false);
+        return;
+    }
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    showNormal();
+    Status(QStringLiteral("To return to Full Screen mode, click CTRL-F."), false);
+    // Re-attach the menu bar so it shows again after leaving full screen.
+    menuBar()->setVisible(false);
+    menuBar()->setVisible(true);
+}
+
+void TfrmMain::DoExit() {
+    close();
+}
+
+void TfrmMain::DoShowStatusLog() {
+    frmViewLog->ShowLog(m_statusLog.Text());
+}
+
+void TfrmMain::DoShowAbout() {
+    frmAbout->SetTexts(QStringLiteral("Attendra"), GetVersionString());
+    frmAbout->move(CenteredTopLeft(frameGeometry(), frmAbout->frameGeometry().size()));
+    frmAbout->show();
+    frmAbout->raise();
+}
+
+bool TfrmMain::FormCloseQuery() {
+    m_closeSequence.Run();
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Closing the main window ends the program, whatever other windows are open.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TfrmMain::CloseForTermination() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    CloseWhenModalsUnwound(50);
+}
+
+void TfrmMain::CloseWhenModalsUnwound(int attemptsLeft) {
+    // A modal dialog runs its own loop: end it first and close once the loops have unwound.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && attemptsLeft > 0) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(0, this, [this, attemptsLeft] { CloseWhenModalsUnwound(attemptsLeft - 1); });
+        return;
+    }
+    close();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QMainWindow::eventFilter(watched, event);
+    if (watched == m_tabs[0].picture)
+        imgTrackClick();
+    else if (watched == m_tabs[1].picture)
+        imgEventsClick();
+    else if (watched == m_tabs[2].picture)
+        imgAttendanceClick();
+    else if (watched == m_tabs[3].picture)
+        imgInvitationsClick();
+    return QMainWindow::eventFilter(watched, event);
+}

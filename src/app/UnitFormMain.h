@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "app/CloseSequence.h"
+#include "app/ProgramState.h"
+#include "app/Shell.h"
+#include "app/StatusLog.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPixmap>
+
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+class TfrmViewLog;
+class TfrmAbout;
+
+enum class TrackerView { Track, Events, Attendance, Invitations };
+
+// The main window: tab strip, selected-event band, the four views, menus and status bar.
+// It renders what the core objects it owns decide and implements the Shell for them.
+class TfrmMain : public QMainWindow, public Shell {
+    Q_OBJECT
+public:
+    explicit TfrmMain(ProgramState& state, const Clock& clock, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Creates the other twelve windows, in the program's order, once FormCreate is done.
+    void CreateSecondaryWindows();
+    // A data file could not be read: the program ends without showing this window.
+    bool TerminateRequested() const { return m_terminateRequested; }
+
+    void Status(const QString& sStatus, bool bLog) override;
+    int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
+                         MsgDlgButton DefaultButton, const QString& Cap) override;
+
+    // Shows a program window modally, centred over this window.
+    int ShowModalCentred(QDialog* dialog);
+
+    void DoShowTrack();
+    void DoShowEvents();
+    void DoShowAttendance();
+    void DoShowInvitations();
+    void DoFullScreen();
+    void DoExit();
+    void DoShowStatusLog();
+    void DoShowAbout();
+
+    void imgTrackClick() { DoShowTrack(); }
+    void imgEventsClick();
+    void imgAttendanceClick();
+    void imgInvitationsClick() { DoShowInvitations(); }
+
+    // Closes modal dialogs, then the window, so a shutdown saves like the close box does.
+    void CloseForTermination();
+    // Half-opaque Events and Attendance tabs while layout mode is on.
+    void UpdateTabOpacity();
+
+    TrackerView CurrentView() const { return m_view; }
+    bool IsFullScreenMode() const;
+    StatusLog& StatusLogLines() { return m_statusLog; }
+    CloseSequence& CloseSteps() { return m_closeSequence; }
+    TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
+    TfrmAbout* AboutWindow() const { return frmAbout; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Tab {
+        QLabel* picture = nullptr;
+        QPixmap normal;
+        QPixmap selected;
+    };
+
+    void FormCreate();
+    void BuildTabStrip(QWidget* parent);
+    void BuildSelectedEventBand(QWidget* parent);
+    void BuildViews(QWidget* parent);
+    void BuildDesignedMenu();
+    void InjectMenu();
+    void ShowView(TrackerView view);
+    bool FormCloseQuery();
+    void CloseWhenModalsUnwound(int attemptsLeft);
+
+    ProgramState& m_state;
+    const Clock& m_clock;
+    StatusLog m_statusLog;
+    CloseSequence m_closeSequence;
+    TrackerView m_view = TrackerView::Track;
+    bool m_terminateRequested = false;
+    bool m_closing = false;
+
+    Tab m_tabs[4];
+    QWidget* m_panels[4] = {};
+    QLabel* lblSelectedEvent = nullptr;
+    QToolButton* bnEventsLeft = nullptr;
+    QToolButton* bnEventsRight = nullptr;
+    QLabel* lblStatusBar = nullptr;
+    QMenu* mmiTracker = nullptr;
+    QTimer* tmrPCSCDelay = nullptr;
+    QTimer* tmrFirstRun = nullptr;
+
+    TfrmViewLog* frmViewLog = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    QList<QDialog*> m_pendingWindows;
+};

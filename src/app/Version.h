@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+inline QString GetVersionString() {
+    return QStringLiteral("2.4.6");
+}

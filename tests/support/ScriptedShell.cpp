@@ -1,0 +1,31 @@
+#include "ScriptedShell.h"
+
+int ResultOfButton(MsgDlgButton button) {
+    switch (button) {
+    case mbOK:
+        return mrOk;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbCancel:
+        return mrCancel;
+    }
+    return mrNone;
+}
+
+void ScriptedShell::Status(const QString& sStatus, bool bLog) {
+    statuses.append({sStatus, bLog});
+}
+
+int ScriptedShell::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
+                                    MsgDlgButton DefaultButton, const QString& Cap) {
+    boxes.append({Msg, Cap, DlgType, Buttons, DefaultButton});
+    return m_answers.isEmpty() ? ResultOfButton(DefaultButton) : m_answers.dequeue();
+}
+
+void ScriptedShell::Clear() {
+    statuses.clear();
+    boxes.clear();
+    m_answers.clear();
+}

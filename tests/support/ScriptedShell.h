@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/Shell.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// A Shell for tests: answers message boxes from a queue and records every status line and box.
+class ScriptedShell : public Shell {
+public:
+    struct StatusLine {
+        QString text;
+        bool logged;
+    };
+    struct Box {
+        QString text;
+        QString caption;
+        MsgDlgType type;
+        MsgDlgButtons buttons;
+        MsgDlgButton defaultButton;
+    };
+
+    // The next box returns this result; a box with no queued answer returns its default button's.
+    void QueueAnswer(int modalResult) { m_answers.enqueue(modalResult); }
+
+    void Status(const QString& sStatus, bool bLog) override;
+    int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
+                         MsgDlgButton DefaultButton, const QString& Cap) override;
+
+    QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
+    void Clear();
+
+    QList<StatusLine> statuses;
+    QList<Box> boxes;
+
+private:
+    QQueue<int> m_answers;
+};
+
+int ResultOfButton(MsgDlgButton button);
