@@ -11,6 +11,37 @@ enum MsgDlgButton : unsigned { mbOK = 1u, mbYes = 2u, mbNo = 4u, mbCancel = 8u }
 using MsgDlgButtons = unsigned;
 constexpr MsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
 
+// The PIN dialog's answer: OK with the PIN, or Cancel.
+struct PINDialogResult {
+    int modalResult = mrCancel;
+    QString sPIN;
+};
+
+// The six fields of the guest-book dialog.
+struct GuestBookFields {
+    QString sEmailAddress, sFirstName, sLastName, sCompany, sTelephone, sNotes;
+};
+
+// The guest-book dialog as the caller sets it up: caption, whether the e-mail box may be edited,
+// and the fields it shows; the answer carries the fields as the guest left them, also on Cancel.
+struct GuestBookRequest {
+    QString sCaption;
+    bool bEmailEnabled = true;
+    GuestBookFields fields;
+};
+struct GuestBookResult {
+    int modalResult = mrCancel;
+    GuestBookFields fields;
+};
+
+// The login dialog's fields, and how it was closed when it was shown.
+struct LoginResult {
+    int modalResult = mrCancel;
+    QString sUserName;
+    QString sPassword;
+};
+enum class LoginDialogUse { ReadCurrent, InitAndShow };
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -20,4 +51,13 @@ public:
     virtual void Status(const QString& sStatus, bool bLog) = 0;
     virtual int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
                                  MsgDlgButton DefaultButton, const QString& Cap) = 0;
+
+    // The PIN dialog, initialised and told whether the check-in was typed (bManual).
+    virtual PINDialogResult ShowPINDialog(bool bManual) = 0;
+    virtual GuestBookResult ShowGuestBookDialog(const GuestBookRequest& request) = 0;
+    // The login dialog: only read its current fields, or initialise and show it.
+    virtual LoginResult LoginDialog(LoginDialogUse use) = 0;
+    // The new-events wizard window.
+    virtual bool IsWizardVisible() const = 0;
+    virtual void OpenWizard() = 0;
 };

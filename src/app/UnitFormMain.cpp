@@ -5,14 +5,18 @@
 #include "app/UnitFormAbout.h"
 #include "app/UnitFormViewLog.h"
 #include "app/Version.h"
+#include "tracking/UnitFormCardlessCheckin.h"
+#include "tracking/UnitFormPIN.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
@@ -237,21 +241,18 @@ void TfrmMain::InjectMenu() {
 void TfrmMain::CreateSecondaryWindows() {
     frmViewLog = new TfrmViewLog(this);
     frmAbout = new TfrmAbout(this);
-    const char* const pendingCaptions[] = {"Select SmartCard Reader",
-                                           "Enter Norvane ID and Password",
-                                           "Check In",
-                                           "Tallybadge PIN",
-                                           "Attendra Server Address",
-                                           "Sync Events",
-                                           "Select Color",
-                                           "Attendra Progress",
-                                           "Attendra Update",
-                                           "Import Invitations"};
-    for (const char* caption : pendingCaptions) {
+    const auto addPending = [this](const char* caption) {
         auto* window = new QDialog(this);
         window->setWindowTitle(QLatin1String(caption));
         m_pendingWindows.append(window);
-    }
+    };
+    for (const char* caption : {"Select SmartCard Reader", "Enter Norvane ID and Password"})
+        addPending(caption);
+    frmCardlessCheckin = new TfrmCardlessCheckin(this);
+    frmPIN = new TfrmPIN(m_state, this);
+    for (const char* caption : {"Attendra Server Address", "Sync Events", "Select Color", "Attendra Progress",
+                                "Attendra Update", "Import Invitations"})
+        addPending(caption);
 }
 
 void TfrmMain::Status(const QString& sStatus, bool bLog) {
@@ -288,6 +289,44 @@ int TfrmMain::ShowModalCentred(QDialog* dialog) {
     dialog->adjustSize();
     dialog->move(CenteredTopLeft(frameGeometry(), dialog->frameGeometry().size()));
     return dialog->exec();
+}
+
+PINDialogResult TfrmMain::ShowPINDialog(bool bManual) {
+    frmPIN->Init();
+    frmPIN->SetManual(bManual);
+    const int result = ShowModalCentred(frmPIN);
+    return {result == mrOk ? mrOk : mrCancel, frmPIN->PIN()};
+}
+
+GuestBookResult TfrmMain::ShowGuestBookDialog(const GuestBookRequest& request) {
+    TfrmCardlessCheckin* dialog = frmCardlessCheckin;
+    dialog->Init();
+    dialog->setWindowTitle(request.sCaption);
+    dialog->edtEmailAddress->setEnabled(request.bEmailEnabled);
+    dialog->edtEmailAddress->setText(request.fields.sEmailAddress);
+    dialog->edtFirstName->setText(request.fields.sFirstName);
+    dialog->edtLastName->setText(request.fields.sLastName);
+    dialog->edtCompany->setText(request.fields.sCompany);
+    dialog->edtPhoneNumber->setText(request.fields.sTelephone);
+    dialog->memNotes->setPlainText(request.fields.sNotes);
+    const int result = ShowModalCentred(dialog);
+    const GuestBookFields typed{dialog->edtEmailAddress->text(), dialog->edtFirstName->text(),
+                                dialog->edtLastName->text(),     dialog->edtCompany->text(),
+                                dialog->edtPhoneNumber->text(),  dialog->memNotes->toPlainText()};
+    return {result == mrOk ? mrOk : mrCancel, typed};
+}
+
+LoginResult TfrmMain::LoginDialog(LoginDialogUse) {
+    // No login window is wired yet: the answer is a refusal, which the callers report.
+    return {};
+}
+
+bool TfrmMain::IsWizardVisible() const {
+    return false;
+}
+
+void TfrmMain::OpenWizard() {
+    // The new-events wizard opens here once it exists.
 }
 
 void TfrmMain::ShowView(TrackerView view) {

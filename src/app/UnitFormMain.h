@@ -16,6 +16,8 @@ class QTimer;
 class QToolButton;
 class TfrmViewLog;
 class TfrmAbout;
+class TfrmPIN;
+class TfrmCardlessCheckin;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -35,6 +37,12 @@ public:
     void Status(const QString& sStatus, bool bLog) override;
     int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
                          MsgDlgButton DefaultButton, const QString& Cap) override;
+
+    PINDialogResult ShowPINDialog(bool bManual) override;
+    GuestBookResult ShowGuestBookDialog(const GuestBookRequest& request) override;
+    LoginResult LoginDialog(LoginDialogUse use) override;
+    bool IsWizardVisible() const override;
+    void OpenWizard() override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -64,6 +72,8 @@ public:
     CloseSequence& CloseSteps() { return m_closeSequence; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     TfrmAbout* AboutWindow() const { return frmAbout; }
+    TfrmPIN* PINWindow() const { return frmPIN; }
+    TfrmCardlessCheckin* CardlessCheckinWindow() const { return frmCardlessCheckin; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,5 +116,7 @@ private:
 
     TfrmViewLog* frmViewLog = nullptr;
     TfrmAbout* frmAbout = nullptr;
+    TfrmCardlessCheckin* frmCardlessCheckin = nullptr;
+    TfrmPIN* frmPIN = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

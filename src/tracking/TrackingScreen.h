@@ -55,9 +55,22 @@ public:
         Q_EMIT Changed();
     }
 
+    // While layout mode is on, what the check-in path shows is also recorded here, so that leaving
+    // layout mode can put the real result back in place of the samples.
+    const TrackingScreenState& Recorded() const { return m_recorded; }
+    template <typename Change> void Record(Change change) { change(m_recorded); }
+    void ForgetRecorded() { m_recorded = TrackingScreenState(); }
+
+    // Requests for the view that are actions rather than state.
+    void SelectAllCardSN() { Q_EMIT SelectAllCardSNRequested(); }
+    void FocusCardSN() { Q_EMIT FocusCardSNRequested(); }
+
 Q_SIGNALS:
     void Changed();
+    void SelectAllCardSNRequested();
+    void FocusCardSNRequested();
 
 private:
     TrackingScreenState m_state;
+    TrackingScreenState m_recorded;
 };

@@ -24,6 +24,24 @@ int ScriptedShell::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgD
     return m_answers.isEmpty() ? ResultOfButton(DefaultButton) : m_answers.dequeue();
 }
 
+PINDialogResult ScriptedShell::ShowPINDialog(bool bManual) {
+    pinRequests.append(bManual);
+    return pinAnswers.isEmpty() ? PINDialogResult() : pinAnswers.dequeue();
+}
+
+GuestBookResult ScriptedShell::ShowGuestBookDialog(const GuestBookRequest& request) {
+    guestBookRequests.append(request);
+    return guestBookAnswers.isEmpty() ? GuestBookResult{mrCancel, request.fields}
+                                      : guestBookAnswers.dequeue();
+}
+
+LoginResult ScriptedShell::LoginDialog(LoginDialogUse use) {
+    if (use == LoginDialogUse::ReadCurrent)
+        return loginFields;
+    ++loginShowings;
+    return loginAnswers.isEmpty() ? LoginResult() : loginAnswers.dequeue();
+}
+
 void ScriptedShell::Clear() {
     statuses.clear();
     boxes.clear();

@@ -28,11 +28,28 @@ public:
     int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
                          MsgDlgButton DefaultButton, const QString& Cap) override;
 
+    // Dialogs answer from their queues, or Cancel (the guest book returning what it was shown).
+    PINDialogResult ShowPINDialog(bool bManual) override;
+    GuestBookResult ShowGuestBookDialog(const GuestBookRequest& request) override;
+    LoginResult LoginDialog(LoginDialogUse use) override;
+    bool IsWizardVisible() const override { return wizardVisible; }
+    void OpenWizard() override { ++wizardOpenings; }
+
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
 
     QList<StatusLine> statuses;
     QList<Box> boxes;
+
+    QQueue<PINDialogResult> pinAnswers;
+    QList<bool> pinRequests; // bManual of each PIN dialog shown
+    QQueue<GuestBookResult> guestBookAnswers;
+    QList<GuestBookRequest> guestBookRequests;
+    QQueue<LoginResult> loginAnswers;
+    LoginResult loginFields; // what the login dialog holds when only read
+    int loginShowings = 0;
+    bool wizardVisible = false;
+    int wizardOpenings = 0;
 
 private:
     QQueue<int> m_answers;

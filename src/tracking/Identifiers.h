@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class Shell;
+
+// Whether a text has the shape of a Tallybadge serial number: a letter and nine digits whose
+// value is a multiple of 7. A wrong multiple is a typing error and is hinted in the status bar.
+bool FormatMatchesCardSN(const QString& sCardSN, Shell* shell = nullptr);
+
+// Whether a text is a plausible e-mail address. With bDisplayMessage the first failed check is
+// hinted in the status bar; the no-"@" hint is held back while the entry box holds a complete
+// serial number's worth of characters (sEntryBoxText).
+bool ValidateEmailAddress(const QString& sEmailAddress, bool bDisplayMessage, Shell* shell = nullptr,
+                          const QString& sEntryBoxText = QString());
