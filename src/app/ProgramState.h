@@ -10,6 +10,8 @@ struct ProgramState {
     QString sAdminUser;
     QString sAdminPassword;
     QString sServerURL;
+    // A PEM file whose certificates HTTPS requests trust besides the system's; empty for none.
+    QString sTrustedCAFile;
     QString sReaderName;
     quint32 clrPhotoBorder = 0xFF87CEFA;
     quint32 clrText = 0xFF000000;

@@ -1,0 +1,123 @@
+#include "appearance/Settings.h"
+
+#include "app/Clock.h"
+#include "app/ProgramState.h"
+#include "appearance/SettingsHost.h"
+#include "appearance/StartupEvent.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+const QSize kTrackViewSize(570, 360);
+}
+
+Settings::Settings(ProgramState& state, SettingsHost& host, const Clock& clock, const QString& sFolder)
+    : m_state(state), m_host(host), m_clock(clock), m_folder(sFolder),
+      m_programFolder(QCoreApplication::applicationDirPath()) {}
+
+QString Settings::FilePath() const {
+    return QDir(m_folder).filePath(QStringLiteral("Attendra.ini"));
+}
+
+bool Settings::EnsureFolder() const {
+    return !m_folder.isEmpty() && QDir().mkpath(m_folder);
+}
+
+void Settings::LoadSettings() {
+    if (!EnsureFolder())
+        return;
+    IniFile file;
+    // An unreadable file leaves every default in place and is not overwritten.
+    const bool bReadable = file.Load(FilePath());
+    if (bReadable)
+        m_values = ReadSettingsValues(file);
+    m_host.ApplyShowHiddenEvents(m_values.bShowHiddenEvents);
+    SelectStartupEvent();
+    HandOverProgramValues();
+    ApplyToScreen();
+    if (bReadable)
+        file.Save(FilePath());
+    LoadStatusPictures();
+}
+
+void Settings::SelectStartupEvent() {
+    if (!m_events)
+        return;
+    const QString sEventID =
+        ChooseStartupEvent(m_values.sSelectedEventID, m_events->EventsByDate(), m_clock.now().date());
+    if (!sEventID.isEmpty())
+        m_events->SelectEvent(sEventID);
+}
+
+void Settings::HandOverProgramValues() {
+    if (!m_values.sServerURL.isNull())
+        m_state.sServerURL = m_values.sServerURL;
+    m_state.sReaderName = m_values.sSelectedReader;
+    m_state.sTrustedCAFile = m_values.sTrustedCAFile;
+    m_state.fMaxPhotoWidth = m_values.photoBox.width();
+    m_state.fMaxPhotoHeight = m_values.photoBox.height();
+    m_state.clrText = m_values.clrText;
+    m_state.clrPhotoBorder = m_values.clrBorder;
+    m_state.clrEditBoxBackground = m_values.clrEdit;
+}
+
+void Settings::ApplyToScreen() {
+    m_host.ApplyPhotoBoxSize(m_values.photoBox);
+    for (const ColumnKey& key : kColumnKeys)
+        m_host.ShowAttendanceColumn(QLatin1String(key.field), m_values.ColumnShown(QLatin1String(key.field)));
+    for (int i = 0; i < kControlPositionKeys.size(); ++i)
+        m_host.ApplyControlPosition(QLatin1String(kControlPositionKeys.at(i).control),
+                                    m_values.positions.at(i));
+    m_host.ApplyBackgroundOptions(m_values.bCenter, m_values.bStretch, m_values.bFade);
+    m_host.ShowTrackAndFit(kTrackViewSize);
+    if (m_values.bMaximized)
+        m_host.ApplyMaximized();
+    m_host.ApplyColors(m_values);
+    const QSize screen = m_host.ScreenSize();
+    m_host.MoveWindow(WindowCoordinateToApply(m_values.iFormLeft, screen.width()),
+                      WindowCoordinateToApply(m_values.iFormTop, screen.height()));
+}
+
+void Settings::LoadStatusPictures() {
+    for (const StatusPictureFile& picture : kStatusPictureFiles) {
+        const QString sFileName = QLatin1String(picture.fileName);
+        QString sPath = QDir(m_folder).filePath(sFileName);
+        if (!QFileInfo::exists(sPath))
+            sPath = QDir(m_programFolder).filePath(sFileName);
+        if (!QFileInfo::exists(sPath))
+            continue;
+        QImage image;
+        if (image.load(sPath, "PNG"))
+            m_host.ApplyStatusPicture(QLatin1String(picture.replaces), image);
+    }
+}
+
+void Settings::CollectProgramValues() {
+    if (m_events) {
+        const QString sEventID = m_events->SelectedEventID();
+        if (!sEventID.isEmpty())
+            m_values.sSelectedEventID = sEventID;
+    }
+    m_values.sSelectedReader = m_state.sReaderName;
+    m_values.clrText = m_state.clrText;
+    m_values.clrBorder = m_state.clrPhotoBorder;
+    m_values.clrEdit = m_state.clrEditBoxBackground;
+}
+
+void Settings::SaveSettings() {
+    if (!EnsureFolder())
+        return;
+    IniFile file;
+    // Never replace a file whose other keys could not be read.
+    if (!file.Load(FilePath()))
+        return;
+    CollectProgramValues();
+    m_host.CollectScreenState(m_values);
+    m_state.fMaxPhotoWidth = m_values.photoBox.width();
+    m_state.fMaxPhotoHeight = m_values.photoBox.height();
+    WriteSettingsValues(m_values, file);
+    file.Save(FilePath());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "appearance/SettingsValues.h"
+
+#include <QString>
+
+class Clock;
+class SettingsEvents;
+class SettingsHost;
+struct ProgramState;
+
+// The per-user preferences file "Attendra.ini" in the data folder: read once at start,
+// rewritten whole after each preference change and at exit.
+class Settings {
+public:
+    Settings(ProgramState& state, SettingsHost& host, const Clock& clock, const QString& sFolder);
+
+    // Without it no event is chosen at start and the selected event is not stored.
+    void SetEvents(SettingsEvents* events) { m_events = events; }
+    // Where custom status pictures are looked for after the settings folder.
+    void SetProgramFolder(const QString& sFolder) { m_programFolder = sFolder; }
+
+    QString FilePath() const;
+    void LoadSettings();
+    void SaveSettings();
+
+    // Values owned elsewhere but kept here between loading and saving (background colour and
+    // options, last update check); owners change them and call SaveSettings.
+    SettingsValues& Values() { return m_values; }
+    const SettingsValues& Values() const { return m_values; }
+
+private:
+    bool EnsureFolder() const;
+    void SelectStartupEvent();
+    void HandOverProgramValues();
+    void ApplyToScreen();
+    void LoadStatusPictures();
+    void CollectProgramValues();
+
+    ProgramState& m_state;
+    SettingsHost& m_host;
+    const Clock& m_clock;
+    SettingsEvents* m_events = nullptr;
+    QString m_folder;
+    QString m_programFolder;
+    SettingsValues m_values;
+};
