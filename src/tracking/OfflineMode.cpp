@@ -1,0 +1,13 @@
+#include "tracking/OfflineMode.h"
+
+#include "app/ProgramState.h"
+#include "app/Shell.h"
+
+void SwitchToOfflineMode(Shell& shell, ProgramState& state) {
+    state.bOffline = true;
+    shell.Status(QStringLiteral("Now in offline mode."), true);
+    shell.CustomMessageDlg(
+        QStringLiteral("You are now in offline mode. Photos and names will not display.\r\n"
+                       "Select 'Go online' in the main menu to return to online mode."),
+        MsgDlgType::mtWarning, mbOK, mbOK, QStringLiteral("Offline Mode"));
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class Shell;
+struct ProgramState;
+
+// Turns offline mode on and tells the operator what that means at the door.
+void SwitchToOfflineMode(Shell& shell, ProgramState& state);

@@ -1,0 +1,207 @@
+#include "tracking/TrackView.h"
+
+#include "app/Pictures.h"
+#include "tracking/TrackingInput.h"
+#include "tracking/TrackingScreen.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+// Result banners are the first thing read from the queue: wide enough to read from two metres.
+const QSize kBannerSize(320, 74);
+
+QString ErrorPictureName(ErrorPicture picture) {
+    switch (picture) {
+    case ErrorPicture::Error:
+        break;
+    case ErrorPicture::CardReadError:
+        return QStringLiteral("errorCardReadError");
+    case ErrorPicture::InvalidPIN:
+        return QStringLiteral("errorInvalidPIN");
+    case ErrorPicture::NotInvited:
+        return QStringLiteral("errorNotInvited");
+    case ErrorPicture::PINRequired:
+        return QStringLiteral("errorPINRequired");
+    }
+    return QStringLiteral("errorError");
+}
+
+QProgressBar* BusyIndicator(QWidget* parent, const char* name, QSize size) {
+    auto* busy = new QProgressBar(parent);
+    busy->setObjectName(QLatin1String(name));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->resize(size);
+    busy->hide();
+    return busy;
+}
+
+void SetLabel(QLabel* label, const QString& sText, bool bVisible) {
+    if (label->text() != sText) {
+        label->setText(sText);
+        label->adjustSize();
+    }
+    label->setVisible(bVisible);
+}
+} // namespace
+
+TrackView::TrackView(TrackingScreen& screen, TrackingInput& input, QWidget* parent)
+    : QWidget(parent), m_screen(screen), m_input(input) {
+    setObjectName(QStringLiteral("TrackView"));
+    imgBackground = new QLabel(this);
+    imgBackground->setObjectName(QStringLiteral("imgBackground"));
+    auto* fade = new QGraphicsOpacityEffect(imgBackground);
+    fade->setOpacity(0.1);
+    imgBackground->setGraphicsEffect(fade);
+
+    lblCardSNEmailAddress = AddLabel("lblCardSNEmailAddress", {10, 12}, 0, true);
+    lblCardSNEmailAddress->setText(QStringLiteral(
+        "CardSN/Email Address \n(If Invitations are enforced, you may use MemberIDs or UserNames as well):"));
+    lblCardSNEmailAddress->adjustSize();
+    BuildEntryBox();
+    imgCheckedIn = AddBanner("imgCheckedIn", {8, 71});
+    imgCheckedIn->setPixmap(LoadPicture(QStringLiteral("checkedIn"), kBannerSize));
+    imgCheckedOut = AddBanner("imgCheckedOut", {8, 109});
+    imgCheckedOut->setPixmap(LoadPicture(QStringLiteral("checkedOut"), kBannerSize));
+    imgError = AddBanner("imgError", {8, 146});
+    lblFirstName = AddLabel("lblFirstName", {8, 179}, 24, false);
+    lblLastName = AddLabel("lblLastName", {8, 208}, 24, false);
+    lblCompanyName = AddLabel("lblCompanyName", {8, 248}, 24, true);
+    lblAgentStatus = AddLabel("lblAgentStatus", {8, 282}, 15, false);
+    lblAdditionalInfo = AddLabel("lblAdditionalInfo", {8, 310}, 15, false);
+    lblCount = AddLabel("lblCount", {523, 343}, 0, true);
+    BuildPhoto();
+
+    connect(&m_screen, &TrackingScreen::Changed, this, &TrackView::Render);
+    connect(&m_screen, &TrackingScreen::SelectAllCardSNRequested, edtCardSN, &QLineEdit::selectAll);
+    connect(&m_screen, &TrackingScreen::FocusCardSNRequested, this, &TrackView::FocusEntryBox);
+    Render();
+}
+
+QLabel* TrackView::AddLabel(const char* name, QPoint at, int pointSize, bool bold) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->move(at);
+    return label;
+}
+
+QLabel* TrackView::AddBanner(const char* name, QPoint at) {
+    auto* banner = new QLabel(this);
+    banner->setObjectName(QLatin1String(name));
+    banner->setScaledContents(true);
+    banner->setGeometry(QRect(at, kBannerSize));
+    return banner;
+}
+
+void TrackView::BuildEntryBox() {
+    edtCardSN = new QLineEdit(this);
+    edtCardSN->setObjectName(QStringLiteral("edtCardSN"));
+    QFont font = edtCardSN->font();
+    font.setPointSize(18);
+    font.setBold(true);
+    edtCardSN->setFont(font);
+    edtCardSN->setGeometry(10, 33, 168, 34);
+    edtCardSN->installEventFilter(this);
+    imgSerialNumberLoader = BusyIndicator(edtCardSN, "imgSerialNumberLoader", {40, 10});
+    imgSerialNumberLoader->move(edtCardSN->width() - 46, (edtCardSN->height() - 10) / 2);
+    connect(edtCardSN, &QLineEdit::textEdited, this, &TrackView::edtCardSNEdited);
+    connect(edtCardSN, &QLineEdit::editingFinished, this, [this] { m_input.edtCardSNChange(); });
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setGeometry(182, 37, 60, 28);
+    connect(btnOK, &QPushButton::clicked, this, [this] { m_input.btnOKClick(); });
+}
+
+void TrackView::BuildPhoto() {
+    imgAgent = new QLabel(this);
+    imgAgent->setObjectName(QStringLiteral("imgAgent"));
+    imgAgent->setFrameShape(QFrame::Box);
+    imgAgent->setScaledContents(true);
+    imgAgent->move(340, 19);
+    imgLoader = BusyIndicator(imgAgent, "imgLoader", {64, 12});
+}
+
+void TrackView::CenterLoader() {
+    imgLoader->move((imgAgent->width() - imgLoader->width()) / 2,
+                    (imgAgent->height() - imgLoader->height()) / 2);
+}
+
+void TrackView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    imgBackground->setGeometry(rect());
+}
+
+void TrackView::Render() {
+    const TrackingScreenState& s = m_screen.State();
+    imgCheckedIn->setVisible(s.checkedInVisible);
+    imgCheckedOut->setVisible(s.checkedOutVisible);
+    if (m_errorPictureShown != s.errorPicture) {
+        m_errorPictureShown = s.errorPicture;
+        imgError->setPixmap(LoadPicture(ErrorPictureName(s.errorPicture), kBannerSize));
+    }
+    imgError->setVisible(s.errorVisible);
+    btnOK->setVisible(s.okVisible);
+    if (edtCardSN->text() != s.cardSNText)
+        edtCardSN->setText(s.cardSNText);
+    edtCardSN->setEnabled(s.cardSNEnabled);
+    imgSerialNumberLoader->setVisible(s.serialNumberLoaderVisible);
+    RenderLabels();
+    RenderPhoto();
+}
+
+void TrackView::RenderLabels() {
+    const TrackingScreenState& s = m_screen.State();
+    SetLabel(lblFirstName, s.firstName, s.firstNameVisible);
+    SetLabel(lblLastName, s.lastName, s.lastNameVisible);
+    SetLabel(lblCompanyName, s.companyName, s.companyNameVisible);
+    SetLabel(lblAgentStatus, s.agentStatus, s.agentStatusVisible);
+    SetLabel(lblAdditionalInfo, s.additionalInfo, s.additionalInfoVisible);
+    SetLabel(lblCount, s.count, s.countVisible);
+}
+
+void TrackView::RenderPhoto() {
+    const TrackingScreenState& s = m_screen.State();
+    const QSize size(qRound(s.photoWidth), qRound(s.photoHeight));
+    imgAgent->resize(size);
+    if (s.placeholderPhoto)
+        imgAgent->setPixmap(LoadPicture(QStringLiteral("person"), size));
+    else if (!s.photo.isNull())
+        imgAgent->setPixmap(QPixmap::fromImage(s.photo));
+    else
+        imgAgent->clear();
+    imgAgent->setVisible(s.photoVisible);
+    imgLoader->setVisible(s.photoLoaderVisible);
+    CenterLoader();
+}
+
+void TrackView::edtCardSNEdited(const QString& sText) {
+    m_screen.Update([&sText](TrackingScreenState& s) { s.cardSNText = sText; });
+    m_input.edtCardSNTyping();
+}
+
+void TrackView::FocusEntryBox() {
+    if (isVisible() && edtCardSN->isEnabled())
+        edtCardSN->setFocus();
+}
+
+bool TrackView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edtCardSN)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress)
+        return m_input.edtCardSNKeyDown(key->key());
+    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+        m_input.edtCardSNKeyUp(key->key(), key->modifiers() == Qt::ControlModifier);
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tracking/TrackingScreen.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class TrackingInput;
+
+// The Track view: the kiosk screen at the door. It renders the TrackingScreen state and hands
+// the entry box's events to TrackingInput. Controls sit at their designed places; layout mode may
+// move them.
+class TrackView : public QWidget {
+    Q_OBJECT
+public:
+    TrackView(TrackingScreen& screen, TrackingInput& input, QWidget* parent = nullptr);
+
+    // Centres the busy indicator over the photo.
+    void CenterLoader();
+
+    QLabel* imgBackground = nullptr;
+    QLabel* lblCardSNEmailAddress = nullptr;
+    QLineEdit* edtCardSN = nullptr;
+    QProgressBar* imgSerialNumberLoader = nullptr;
+    QPushButton* btnOK = nullptr;
+    QLabel* imgCheckedIn = nullptr;
+    QLabel* imgCheckedOut = nullptr;
+    QLabel* imgError = nullptr;
+    QLabel* lblFirstName = nullptr;
+    QLabel* lblLastName = nullptr;
+    QLabel* lblCompanyName = nullptr;
+    QLabel* lblAgentStatus = nullptr;
+    QLabel* lblAdditionalInfo = nullptr;
+    QLabel* lblCount = nullptr;
+    QLabel* imgAgent = nullptr;
+    QProgressBar* imgLoader = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* AddLabel(const char* name, QPoint at, int pointSize, bool bold);
+    QLabel* AddBanner(const char* name, QPoint at);
+    void BuildEntryBox();
+    void BuildPhoto();
+    void Render();
+    void RenderLabels();
+    void RenderPhoto();
+    void edtCardSNEdited(const QString& sText);
+    void FocusEntryBox();
+
+    TrackingScreen& m_screen;
+    TrackingInput& m_input;
+    std::optional<ErrorPicture> m_errorPictureShown;
+};

@@ -1,0 +1,149 @@
+#include "tracking/TrackingInput.h"
+
+#include "app/ProgramState.h"
+#include "app/Shell.h"
+#include "tracking/Identifiers.h"
+#include "tracking/TrackingDisplay.h"
+
+#include <Qt>
+
+namespace {
+const QString kInsertTallybadge = QStringLiteral("Insert Tallybadge to check in/out.");
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
+QString TrackingInput::Text() const {
+    return m_display.State().cardSNText;
+}
+
+bool TrackingInput::AcceptableOutsideInvitations(const QString& sText) const {
+    return FormatMatchesCardSN(sText, &m_shell) || ValidateEmailAddress(sText, false);
+}
+
+void TrackingInput::SetOKVisible(bool bVisible) {
+    m_display.Show([bVisible](TrackingScreenState& s) { s.okVisible = bVisible; });
+}
+
+void TrackingInput::ApplyOKRule() {
+    SetOKVisible(AcceptableOutsideInvitations(Text()));
+}
+
+void TrackingInput::edtCardSNTyping() {
+    if (!m_runner.SelectedEvent().exists) {
+        m_shell.Status(QStringLiteral("Create a new event or sync to download your existing events."), true);
+        return;
+    }
+    const QString text = Text();
+    if (text.isEmpty()) {
+        SetOKVisible(false);
+        m_sValuesToSearch.clear();
+        m_shell.Status(kInsertTallybadge, false);
+        return;
+    }
+    if (m_runner.SelectedEvent().requireInvitation) {
+        m_sValuesToSearch = DecideCheckinValue(text);
+        if (!m_sValuesToSearch.isEmpty())
+            SetOKVisible(true);
+        return;
+    }
+    m_sValuesToSearch.clear();
+    if (!FormatMatchesCardSN(text, &m_shell)) {
+        SetOKVisible(ValidateEmailAddress(text, false));
+        return;
+    }
+    if (text != text.toUpper()) {
+        m_display.Screen().Update([](TrackingScreenState& s) { s.cardSNText = s.cardSNText.toUpper(); });
+        m_display.Screen().FocusCardSN();
+    }
+    m_shell.Status(kInsertTallybadge, false);
+    SetOKVisible(true);
+}
+
+void TrackingInput::edtCardSNChange() {
+    ApplyOKRule();
+}
+
+bool TrackingInput::edtCardSNKeyDown(int key) {
+    if (m_runner.SelectedEvent().requireInvitation) {
+        m_sValuesToSearch = DecideCheckinValue(Text());
+        // Enter goes to the OK button, the window's default button.
+        if (!IsEnter(key))
+            return false;
+        if (m_display.State().okVisible)
+            btnOKClick();
+        return true;
+    }
+    m_sValuesToSearch.clear();
+    if (!IsEnter(key))
+        return false;
+    HandleEnter();
+    return true;
+}
+
+void TrackingInput::HandleEnter() {
+    if (!m_display.State().okVisible)
+        return;
+    btnOKClick();
+    if (!Text().isEmpty())
+        m_display.Screen().SelectAllCardSN();
+}
+
+void TrackingInput::edtCardSNKeyUp(int key, bool bCtrlOnly) {
+    m_state.bSkipInvitationCheck = false;
+    const bool paste = key == Qt::Key_V && bCtrlOnly;
+    if (m_runner.SelectedEvent().requireInvitation) {
+        m_sValuesToSearch = DecideCheckinValue(Text());
+        if (paste)
+            RunButtonClick();
+        return;
+    }
+    m_sValuesToSearch.clear();
+    if (IsEnter(key))
+        HandleEnter();
+    ApplyOKRule();
+    if (paste)
+        RunButtonClick();
+}
+
+void TrackingInput::btnOKClick() {
+    if (m_state.bLayoutMode)
+        return;
+    m_state.bSkipInvitationCheck = false;
+    StartTypedCheckIn();
+}
+
+void TrackingInput::RunButtonClick() {
+    if (m_state.bLayoutMode)
+        return;
+    StartTypedCheckIn();
+}
+
+void TrackingInput::StartTypedCheckIn() {
+    m_display.ClearCheckInOut(false);
+    const QString text = Text();
+    if (!m_sValuesToSearch.isEmpty()) {
+        m_runner.CheckInOut(text, QString(), true, true);
+    } else if (FormatMatchesCardSN(text, &m_shell)) {
+        m_state.sCurrentCardSN = text;
+        m_runner.CheckInOut(text, QString(), true, false);
+    } else {
+        m_state.sCurrentCardSN.clear();
+        m_runner.CheckInOut(QString(), text, true, false);
+    }
+    m_display.Screen().SelectAllCardSN();
+    m_display.Screen().FocusCardSN();
+}
+
+void TrackingInput::DoEnableCardSNField() {
+    if (m_display.State().cardSNEnabled)
+        return;
+    const SelectedEventFacts event = m_runner.SelectedEvent();
+    const bool enabled = event.exists && event.allowSNScan;
+    if (m_state.bLayoutMode)
+        m_display.Screen().Record([enabled](TrackingScreenState& s) { s.cardSNEnabled = enabled; });
+    else
+        m_display.Screen().Update([enabled](TrackingScreenState& s) { s.cardSNEnabled = enabled; });
+}
