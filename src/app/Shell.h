@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // Modal results the program's callers compare against.
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
@@ -42,6 +44,19 @@ struct LoginResult {
 };
 enum class LoginDialogUse { ReadCurrent, InitAndShow };
 
+// The "Select SmartCard Reader" dialog: the names it lists, the one highlighted (none when empty)
+// and what its Reset button does (it returns the refreshed names).
+struct SelectReaderRequest {
+    QStringList readers;
+    QString sProposed;
+    std::function<QStringList()> reset;
+};
+// How it was closed and the highlighted name (empty when none).
+struct SelectReaderResult {
+    int modalResult = mrCancel;
+    QString sReader;
+};
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -60,4 +75,5 @@ public:
     // The new-events wizard window.
     virtual bool IsWizardVisible() const = 0;
     virtual void OpenWizard() = 0;
+    virtual SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/UnitFormAbout.h"
 #include "app/UnitFormViewLog.h"
 #include "app/Version.h"
+#include "cardreader/UnitFormSelectReader.h"
 #include "tracking/UnitFormCardlessCheckin.h"
 #include "tracking/UnitFormPIN.h"
 
@@ -246,8 +247,8 @@ void TfrmMain::CreateSecondaryWindows() {
         window->setWindowTitle(QLatin1String(caption));
         m_pendingWindows.append(window);
     };
-    for (const char* caption : {"Select SmartCard Reader", "Enter Norvane ID and Password"})
-        addPending(caption);
+    frmSelectReader = new TfrmSelectReader(this);
+    addPending("Enter Norvane ID and Password");
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
     for (const char* caption : {"Attendra Server Address", "Sync Events", "Select Color", "Attendra Progress",
@@ -327,6 +328,14 @@ bool TfrmMain::IsWizardVisible() const {
 
 void TfrmMain::OpenWizard() {
     // The new-events wizard opens here once it exists.
+}
+
+SelectReaderResult TfrmMain::SelectReaderDialog(const SelectReaderRequest& request) {
+    if (!frmSelectReader)
+        return {};
+    frmSelectReader->Init(request.readers, request.sProposed, request.reset);
+    const int result = ShowModalCentred(frmSelectReader);
+    return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectReader->SelectedReader()};
 }
 
 void TfrmMain::ShowView(TrackerView view) {

@@ -17,6 +17,7 @@ class QToolButton;
 class TfrmViewLog;
 class TfrmAbout;
 class TfrmPIN;
+class TfrmSelectReader;
 class TfrmCardlessCheckin;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
@@ -43,6 +44,7 @@ public:
     LoginResult LoginDialog(LoginDialogUse use) override;
     bool IsWizardVisible() const override;
     void OpenWizard() override;
+    SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -118,5 +120,6 @@ private:
     TfrmAbout* frmAbout = nullptr;
     TfrmCardlessCheckin* frmCardlessCheckin = nullptr;
     TfrmPIN* frmPIN = nullptr;
+    TfrmSelectReader* frmSelectReader = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

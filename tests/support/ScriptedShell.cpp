@@ -47,3 +47,12 @@ void ScriptedShell::Clear() {
     boxes.clear();
     m_answers.clear();
 }
+
+SelectReaderResult ScriptedShell::SelectReaderDialog(const SelectReaderRequest& request) {
+    selectReaderRequests.append(request);
+    const SelectReaderAnswer answer =
+        selectReaderAnswers.isEmpty() ? SelectReaderAnswer() : selectReaderAnswers.dequeue();
+    if (answer.bPressReset && request.reset)
+        selectReaderResetLists.append(request.reset());
+    return {answer.modalResult, answer.sReader};
+}

@@ -34,6 +34,7 @@ public:
     LoginResult LoginDialog(LoginDialogUse use) override;
     bool IsWizardVisible() const override { return wizardVisible; }
     void OpenWizard() override { ++wizardOpenings; }
+    SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -50,6 +51,16 @@ public:
     int loginShowings = 0;
     bool wizardVisible = false;
     int wizardOpenings = 0;
+
+    // The reader dialog's answer; with bPressReset the Reset button is pressed first.
+    struct SelectReaderAnswer {
+        int modalResult = mrCancel;
+        QString sReader;
+        bool bPressReset = false;
+    };
+    QQueue<SelectReaderAnswer> selectReaderAnswers;
+    QList<SelectReaderRequest> selectReaderRequests;
+    QList<QStringList> selectReaderResetLists; // what each Reset refilled the list with
 
 private:
     QQueue<int> m_answers;

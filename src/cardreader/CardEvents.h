@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/ProgramState.h"
+#include "app/Shell.h"
+#include "cardreader/CardReaderHooks.h"
+#include "tracking/TrackingScreen.h"
+
+#include <functional>
+
+class TPCSCConnector;
+class QObject;
+
+// What a card put into or taken out of the reader does: connect, read the CardSN, hand it to the
+// check-in engine, and clear the Track view for the next attendee.
+class CardEvents {
+public:
+    using Pause = std::function<void(int ms)>;
+
+    CardEvents(TPCSCConnector& pcsc, Shell& shell, TrackingScreen& screen, ProgramState& state,
+               const CardReaderHooks& hooks);
+
+    // Routes the monitor's inserted, removed and error events here.
+    void AttachTo(TPCSCConnector& pcsc);
+    // How the pauses between connect attempts wait; by default a local event loop, so the window
+    // keeps painting while user input waits until the attempts are over.
+    void SetPause(Pause pause) { m_pause = std::move(pause); }
+
+    void pcscCardInserted(QObject* Sender);
+    void pcscCardRemoved(QObject* Sender);
+    void pcscError(QObject* Sender, int ErrSource, long ErrCode);
+    // 8: a card is in and connected; 0: the card was taken out; anything else does nothing.
+    void CardStatusCallBack(int iStatus);
+    QString ReadCardSN();
+
+private:
+    bool ConnectWithRetries();
+    void CardInserted();
+    void CheckInCard(const QString& sCardSN);
+    void CardRemoved();
+    void ShowCardError(bool bClearCardSNEdit);
+    void ShowCardReadErrorPicture();
+    void SetCardSNEnabled(bool bEnabled);
+    void SetSerialNumberLoader(bool bVisible);
+
+    TPCSCConnector& m_pcsc;
+    Shell& m_shell;
+    TrackingScreen& m_screen;
+    ProgramState& m_state;
+    const CardReaderHooks& m_hooks;
+    Pause m_pause;
+};
