@@ -22,6 +22,8 @@ struct ProgramState {
     bool bSkipInvitationCheck = false;
     QString sCurrentCardSN;
     bool bCardPresent = false;
+    // A sync is exchanging with the server; its waits let other events in, so no check-in starts.
+    bool bSyncInProgress = false;
     bool bDrawingInProgress = false;
     QString sPendingWinnerCardSN;
 };
