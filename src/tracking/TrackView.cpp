@@ -83,6 +83,12 @@ TrackView::TrackView(TrackingScreen& screen, TrackingInput& input, QWidget* pare
     Render();
 }
 
+TrackView::~TrackView() {
+    // The entry box reports a finished edit when it loses the focus on its way out.
+    edtCardSN->removeEventFilter(this);
+    edtCardSN->disconnect(this);
+}
+
 QLabel* TrackView::AddLabel(const char* name, QPoint at, int pointSize, bool bold) {
     auto* label = new QLabel(this);
     label->setObjectName(QLatin1String(name));
@@ -196,12 +202,13 @@ void TrackView::FocusEntryBox() {
 }
 
 bool TrackView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != edtCardSN)
+    const bool press = event->type() == QEvent::KeyPress;
+    if (watched != edtCardSN || (!press && event->type() != QEvent::KeyRelease))
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (event->type() == QEvent::KeyPress)
+    if (press)
         return m_input.edtCardSNKeyDown(key->key());
-    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+    if (!key->isAutoRepeat())
         m_input.edtCardSNKeyUp(key->key(), key->modifiers() == Qt::ControlModifier);
     return QWidget::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@ class TrackView : public QWidget {
     Q_OBJECT
 public:
     TrackView(TrackingScreen& screen, TrackingInput& input, QWidget* parent = nullptr);
+    ~TrackView() override;
 
     // Centres the busy indicator over the photo.
     void CenterLoader();
