@@ -1,12 +1,55 @@
 #pragma once
 
+// Date-time, Boolean and hexadecimal conversions the whole program shares.
+//
+// Date-times in tables are day counts: whole days since 1899-12-30 plus the fraction of the
+// day (a double). Functions that cannot read their input throw ConversionError.
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <stdexcept>
+
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
 
 // Text for people: the user's short date, a blank and the long time; the time is left out
 // at exactly midnight.
 QString DateTimeToDisplayString(const QDateTime& dtValue);
+QString DateTimeToDisplayString(double dtValue);
 
 // The user's long time form without a zone name, which desktop locales append but people
 // at the door do not need.
 QString LongTimeFormat();
+
+// Day counts and Qt date-times. The day count carries wall-clock fields only; the QDateTime
+// made from it is in local time (its fields are the count's fields, whatever the zone).
+double DateTimeToDayCount(const QDateTime& dt);
+QDateTime DayCountToDateTime(double dt);
+double DateToDayCount(const QDate& date);
+
+// The server's text form: "M/d/yyyy", then " h:mm:ss AP" unless the time is exactly midnight,
+// for example "3/7/2014 2:05:09 PM".
+QString QvDateTimeToString(double dtDate);
+// Reads that form back; also a date alone and a 24-hour time ("3/7/2014 14:05:09", seconds
+// optional). Throws ConversionError for anything else.
+double QvStringToDateTime(const QString& sDate);
+
+// Converts with the zone offset in force at the instant being converted, so a time on the
+// other side of a daylight-saving change keeps its own offset.
+double LocalDateTimeToUTCDateTime(double local);
+double UTCDateTimeToLocalDateTime(double utc);
+// UTC minus local time now, in seconds (positive west of Greenwich).
+int TimeZoneBias();
+
+// "1" for "true" in any letter case, "0" for everything else.
+QString ConvertBoolean(const QString& sBoolean);
+
+// Two upper-case hexadecimal digits per byte, each preceded by "$" when bDelimited.
+QByteArray HexEncode(const QByteArray& Source, bool bDelimited);
+// Skips "$", reads pairs of hexadecimal digits, drops a last unpaired character; throws
+// ConversionError for a pair that is not hexadecimal.
+QByteArray HexDecode(const QByteArray& Source);

@@ -1,0 +1,538 @@
+#include "store/Cursor.h"
+
+#include "store/StoreError.h"
+#include "store/TableData.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <numeric>
+
+struct Cursor::View {
+    std::vector<quint32> rows; // visible rows in the cursor's order
+};
+
+namespace {
+constexpr quint32 kNoRow = TableData::kNoRow;
+constexpr int kMaxPostRetries = 100;
+
+// One stored row seen through the calculation hook, for filters.
+class RowRecord : public Record {
+public:
+    RowRecord(const TableData& data, quint32 row) : Record(data.Def()), m_data(data), m_row(row) {}
+    QVariant Value(int fieldIndex) const override {
+        return m_data.CalculatedValue(m_data.Rows().Values(m_row), fieldIndex);
+    }
+
+private:
+    const TableData& m_data;
+    quint32 m_row;
+};
+} // namespace
+
+// ---- Field ----
+
+const FieldDef& Field::Def() const {
+    return m_cursor->Def().fields[m_index];
+}
+QVariant Field::Value() const {
+    return m_cursor->CurrentValue(m_index);
+}
+QString Field::AsString() const {
+    return FieldValues::ToString(Value(), Def().type);
+}
+bool Field::AsBoolean() const {
+    return FieldValues::ToBoolean(Value());
+}
+int Field::AsInteger() const {
+    return FieldValues::ToInteger(Value());
+}
+double Field::AsFloat() const {
+    return FieldValues::ToFloat(Value());
+}
+QByteArray Field::AsBytes() const {
+    return Value().toByteArray();
+}
+void Field::SetValue(const QVariant& value) {
+    m_cursor->SetCurrentValue(m_index, value);
+}
+
+// ---- Cursor: life ----
+
+Cursor::Cursor(std::shared_ptr<TableData> data) : m_data(std::move(data)) {
+    m_data->Register(this);
+}
+
+Cursor::~Cursor() {
+    m_data->Unregister(this);
+}
+
+const TableDef& Cursor::Def() const {
+    return m_data->Def();
+}
+
+std::unique_ptr<Cursor> Cursor::Clone() const {
+    std::unique_ptr<Cursor> clone(new Cursor(m_data));
+    clone->m_indexName = m_indexName;
+    clone->m_descending = m_descending;
+    clone->m_orderFields = m_orderFields;
+    clone->m_state = DataSetState::Browse;
+    clone->EnsureView();
+    clone->m_position = clone->m_view->rows.empty() ? -1 : 0;
+    clone->m_bof = true;
+    clone->m_eof = clone->m_view->rows.empty();
+    return clone;
+}
+
+void Cursor::Activate() {
+    m_state = DataSetState::Browse;
+    InvalidateView();
+    First();
+    ViewChanged(*this);
+}
+
+void Cursor::Deactivate() {
+    m_buffer.clear();
+    m_original.clear();
+    m_state = DataSetState::Inactive;
+    m_view.reset();
+    m_position = -1;
+    m_bof = m_eof = true;
+    ViewChanged(*this);
+}
+
+void Cursor::RequireActive() const {
+    if (m_state == DataSetState::Inactive)
+        throw StoreError(
+            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(TableName()));
+}
+
+void Cursor::RequireEditing() const {
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw StoreError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(TableName()));
+}
+
+// Moving while a record is pending posts it first, as data-entry users expect.
+void Cursor::CheckBrowseMode() const {
+    RequireActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        const_cast<Cursor*>(this)->Post();
+}
+
+// ---- View ----
+
+void Cursor::InvalidateView() {
+    m_view.reset();
+}
+
+bool Cursor::RowVisible(quint32 row) const {
+    if (!m_data->Rows().Alive(row))
+        return false;
+    return !m_filtered || m_boundFilter.Matches(RowRecord(*m_data, row));
+}
+
+bool Cursor::LessInOrder(quint32 a, quint32 b) const {
+    if (!m_orderFields.empty()) {
+        const RowStore& rows = m_data->Rows();
+        for (const int field : m_orderFields) {
+            const QVariant x = m_data->CalculatedValue(rows.Values(a), field);
+            const QVariant y = m_data->CalculatedValue(rows.Values(b), field);
+            const int order = ValueRules::Compare(x, y, Def().fields[field].type);
+            if (order != 0)
+                return m_descending ? order > 0 : order < 0;
+        }
+    }
+    return a < b;
+}
+
+void Cursor::EnsureView() const {
+    if (!m_view)
+        RebuildView();
+}
+
+void Cursor::RebuildView() const {
+    auto view = std::make_unique<View>();
+    const RowStore& store = m_data->Rows();
+    std::vector<quint32> candidates;
+    bool narrowed = false;
+    if (m_filtered) {
+        for (const auto& [name, value] : m_boundFilter.RequiredEqualities()) {
+            const int field = Def().FieldIndex(name);
+            if (Def().fields[field].calculated)
+                continue;
+            candidates = m_data->Find({field}, {value}, true);
+            narrowed = true;
+            break;
+        }
+    }
+    if (!narrowed) {
+        candidates.reserve(store.LiveCount());
+        for (quint32 row = 0; row < store.SlotCount(); ++row)
+            if (store.Alive(row))
+                candidates.push_back(row);
+    }
+    if (m_filtered) {
+        for (const quint32 row : candidates)
+            if (m_boundFilter.Matches(RowRecord(*m_data, row)))
+                view->rows.push_back(row);
+    } else {
+        view->rows = std::move(candidates);
+    }
+    if (!m_orderFields.empty()) {
+        // Read each key once, then sort the keys.
+        const size_t width = m_orderFields.size();
+        std::vector<QVariant> keys(view->rows.size() * width);
+        for (size_t i = 0; i < view->rows.size(); ++i) {
+            const std::vector<QVariant>& values = store.Values(view->rows[i]);
+            for (size_t k = 0; k < width; ++k)
+                keys[i * width + k] = m_data->CalculatedValue(values, m_orderFields[k]);
+        }
+        std::vector<size_t> order(view->rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t k = 0; k < width; ++k) {
+                const int c = ValueRules::Compare(keys[a * width + k], keys[b * width + k],
+                                                  Def().fields[m_orderFields[k]].type);
+                if (c != 0)
+                    return m_descending ? c > 0 : c < 0;
+            }
+            return view->rows[a] < view->rows[b];
+        });
+        std::vector<quint32> sorted(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[i] = view->rows[order[i]];
+        view->rows = std::move(sorted);
+    }
+    m_view = std::move(view);
+}
+
+void Cursor::RowChanged(quint32 row, bool removed) {
+    if (m_state == DataSetState::Inactive)
+        return;
+    if (m_view) {
+        std::vector<quint32>& rows = m_view->rows;
+        const quint32 current = CurrentRow();
+        const auto found = std::find(rows.begin(), rows.end(), row);
+        if (found != rows.end())
+            rows.erase(found);
+        if (!removed && RowVisible(row))
+            rows.insert(std::upper_bound(rows.begin(), rows.end(), row,
+                                         [this](quint32 a, quint32 b) { return LessInOrder(a, b); }),
+                        row);
+        const auto at = std::find(rows.begin(), rows.end(), current);
+        if (at != rows.end())
+            m_position = int(at - rows.begin());
+        else
+            m_position = std::min(m_position, int(rows.size()) - 1);
+        if (rows.empty())
+            m_bof = m_eof = true;
+    }
+    ViewChanged(*this);
+}
+
+quint32 Cursor::CurrentRow() const {
+    if (!m_view || m_position < 0 || m_position >= int(m_view->rows.size()))
+        return kNoRow;
+    return m_view->rows[size_t(m_position)];
+}
+
+// ---- Navigation ----
+
+int Cursor::RecordCount() const {
+    if (m_state == DataSetState::Inactive)
+        return 0;
+    EnsureView();
+    return int(m_view->rows.size());
+}
+
+int Cursor::RecNo() const {
+    if (m_state == DataSetState::Inactive)
+        return 0;
+    EnsureView();
+    return m_position + 1;
+}
+
+void Cursor::MoveTo(int position) {
+    EnsureView();
+    const int count = int(m_view->rows.size());
+    m_position = count == 0 ? -1 : std::clamp(position, 0, count - 1);
+    m_bof = count == 0 || m_position == 0;
+    m_eof = count == 0;
+    AfterScroll(*this);
+}
+
+void Cursor::First() {
+    CheckBrowseMode();
+    MoveTo(0);
+}
+
+void Cursor::Last() {
+    CheckBrowseMode();
+    MoveTo(RecordCount() - 1);
+    m_eof = true;
+}
+
+void Cursor::Next() {
+    CheckBrowseMode();
+    EnsureView();
+    if (m_position + 1 < int(m_view->rows.size())) {
+        MoveTo(m_position + 1);
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Cursor::Prior() {
+    CheckBrowseMode();
+    if (m_position > 0) {
+        MoveTo(m_position - 1);
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Cursor::SetRecNo(int recNo) {
+    CheckBrowseMode();
+    MoveTo(recNo - 1);
+}
+
+bool Cursor::Locate(const QString& keyFields, const QVariantList& values, LocateMode mode) {
+    CheckBrowseMode();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw StoreError(
+            QStringLiteral("%1: Locate on %2 needs %3 values").arg(TableName(), keyFields).arg(names.size()));
+    std::vector<int> fields;
+    bool anyCalculated = false;
+    for (const QString& name : names) {
+        fields.push_back(FieldByName(name.trimmed()).Index());
+        anyCalculated = anyCalculated || Def().fields[fields.back()].calculated;
+    }
+    const bool caseInsensitive = mode == LocateMode::CaseInsensitive;
+    EnsureView();
+    const std::vector<quint32>& rows = m_view->rows;
+    int position = -1;
+    if (anyCalculated) {
+        for (size_t i = 0; i < rows.size() && position < 0; ++i) {
+            bool equal = true;
+            for (size_t k = 0; k < fields.size() && equal; ++k)
+                equal = ValueRules::Equal(ValueAt(int(i), fields[k]), values[int(k)],
+                                          Def().fields[fields[k]].type, caseInsensitive);
+            if (equal)
+                position = int(i);
+        }
+    } else {
+        quint32 best = kNoRow;
+        for (const quint32 row :
+             m_data->Find(fields, std::vector<QVariant>(values.begin(), values.end()), caseInsensitive))
+            if (RowVisible(row) && (best == kNoRow || LessInOrder(row, best)))
+                best = row;
+        if (best != kNoRow) {
+            const auto at = std::lower_bound(rows.begin(), rows.end(), best,
+                                             [this](quint32 a, quint32 b) { return LessInOrder(a, b); });
+            if (at != rows.end() && *at == best)
+                position = int(at - rows.begin());
+        }
+    }
+    if (position < 0)
+        return false;
+    MoveTo(position);
+    m_bof = m_eof = false;
+    return true;
+}
+
+// ---- Filter and ordering ----
+
+void Cursor::SetFilter(const Filter& filter) {
+    Filter bound = filter.Bound(Def());
+    if (Active())
+        CheckBrowseMode();
+    m_filter = filter;
+    m_boundFilter = std::move(bound);
+    if (m_filtered && Active()) {
+        InvalidateView();
+        MoveTo(0);
+        ViewChanged(*this);
+    }
+}
+
+void Cursor::SetFiltered(bool filtered) {
+    if (filtered == m_filtered)
+        return;
+    if (Active())
+        CheckBrowseMode();
+    m_filtered = filtered;
+    if (Active()) {
+        InvalidateView();
+        MoveTo(0);
+        ViewChanged(*this);
+    }
+}
+
+void Cursor::ApplyFilter(const Filter& filter) {
+    const bool wasFiltered = m_filtered;
+    m_filtered = false;
+    SetFilter(filter);
+    m_filtered = wasFiltered;
+    if (wasFiltered && Active()) {
+        InvalidateView();
+        MoveTo(0);
+        ViewChanged(*this);
+    } else {
+        SetFiltered(true);
+    }
+}
+
+void Cursor::SetIndexName(const QString& indexName, bool descending) {
+    std::vector<int> fields;
+    if (!indexName.isEmpty()) {
+        const auto& indexes = Def().indexes;
+        const auto index = std::find_if(indexes.begin(), indexes.end(),
+                                        [&](const IndexDef& def) { return def.name == indexName; });
+        if (index == indexes.end())
+            throw StoreError(QStringLiteral("%1: Index '%2' not found").arg(TableName(), indexName));
+        for (const QString& name : index->fields)
+            fields.push_back(Def().FieldIndex(name));
+        descending = descending || index->descending;
+    }
+    if (Active())
+        CheckBrowseMode();
+    const quint32 current = CurrentRow();
+    m_indexName = indexName;
+    m_descending = descending;
+    m_orderFields = std::move(fields);
+    if (!Active())
+        return;
+    InvalidateView();
+    EnsureView();
+    const auto& rows = m_view->rows;
+    const auto at = std::find(rows.begin(), rows.end(), current);
+    MoveTo(at == rows.end() ? 0 : int(at - rows.begin()));
+    ViewChanged(*this);
+}
+
+// ---- Editing ----
+
+void Cursor::Append() {
+    CheckBrowseMode();
+    m_buffer.assign(size_t(Def().StoredFieldCount()), QVariant());
+    m_original = m_buffer;
+    m_editRow = kNoRow;
+    m_state = DataSetState::Insert;
+    m_data->afterInsert(*this);
+    AfterScroll(*this);
+}
+
+void Cursor::Edit() {
+    RequireActive();
+    if (m_state != DataSetState::Browse)
+        return;
+    const quint32 row = CurrentRow();
+    if (row == kNoRow)
+        throw StoreError(
+            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(TableName()));
+    m_editRow = row;
+    m_buffer = m_data->Rows().Values(row);
+    m_original = m_buffer;
+    m_state = DataSetState::Edit;
+}
+
+void Cursor::Post() {
+    RequireEditing();
+    m_data->beforePost(*this);
+    const quint32 except = m_state == DataSetState::Edit ? m_editRow : kNoRow;
+    for (int attempt = 0; m_data->UniqueViolation(m_buffer, except); ++attempt) {
+        const KeyViolation error;
+        const PostErrorAction action =
+            m_data->onPostError ? m_data->onPostError(*this, error.Message()) : PostErrorAction::Fail;
+        if (action == PostErrorAction::Abort)
+            throw StoreAbort();
+        if (action == PostErrorAction::Fail || attempt >= kMaxPostRetries)
+            throw error;
+    }
+    const bool inserting = m_state == DataSetState::Insert;
+    std::vector<QVariant> values = std::move(m_buffer);
+    m_buffer.clear();
+    m_original.clear();
+    m_state = DataSetState::Browse;
+    const quint32 row = inserting ? m_data->Insert(std::move(values)) : m_editRow;
+    if (!inserting)
+        m_data->Update(row, std::move(values));
+    EnsureView();
+    const auto& rows = m_view->rows;
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at != rows.end())
+        m_position = int(at - rows.begin());
+    m_bof = m_eof = rows.empty();
+    m_data->afterPost(*this);
+}
+
+void Cursor::Cancel() {
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    const bool inserting = m_state == DataSetState::Insert;
+    m_buffer.clear();
+    m_original.clear();
+    m_state = DataSetState::Browse;
+    if (inserting)
+        AfterScroll(*this);
+}
+
+void Cursor::Delete() {
+    RequireActive();
+    if (m_state == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    const quint32 row = CurrentRow();
+    if (row == kNoRow)
+        throw StoreError(
+            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(TableName()));
+    m_data->Remove(row);
+    MoveTo(m_position);
+}
+
+// ---- Fields ----
+
+Field Cursor::FieldByName(const QString& fieldName) {
+    const int index = Def().FieldIndex(fieldName);
+    if (index < 0)
+        throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(TableName(), fieldName));
+    return Field(this, index);
+}
+
+QVariant Cursor::CurrentValue(int fieldIndex) const {
+    RequireActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_data->CalculatedValue(m_buffer, fieldIndex);
+    EnsureView();
+    const quint32 row = CurrentRow();
+    return row == kNoRow ? QVariant() : m_data->CalculatedValue(m_data->Rows().Values(row), fieldIndex);
+}
+
+void Cursor::SetCurrentValue(int fieldIndex, const QVariant& value) {
+    RequireEditing();
+    const FieldDef& field = Def().fields[fieldIndex];
+    if (field.calculated || field.type == FieldType::AutoInc)
+        throw StoreError(QStringLiteral("Field '%1' cannot be modified").arg(field.name));
+    m_buffer[size_t(fieldIndex)] = FieldValues::Coerce(value, field);
+}
+
+QVariant Cursor::OldValue(const QString& fieldName) const {
+    const int index = Def().FieldIndex(fieldName);
+    if (index < 0)
+        throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(TableName(), fieldName));
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_data->CalculatedValue(m_original, index);
+    return CurrentValue(index);
+}
+
+QVariant Cursor::ValueAt(int position, int fieldIndex) const {
+    RequireActive();
+    EnsureView();
+    if (position < 0 || position >= int(m_view->rows.size()))
+        return QVariant();
+    return m_data->CalculatedValue(m_data->Rows().Values(m_view->rows[size_t(position)]), fieldIndex);
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+// A cursor: a position, a filter and an ordering over the rows of one table.
+//
+// The table object (Table, derived from Cursor) is the cursor the views are bound to; Clone()
+// gives a second cursor over the same rows with its own position, filter and ordering. Posts
+// through any cursor change the shared rows and are seen by every other cursor at once.
+//
+//   Table& t = dm.cdsAttendance;
+//   if (t.Locate("EventID;CardSN", {sEventID, sCardSN}, LocateMode::CaseInsensitive)) {
+//       t.Edit();
+//       t.FieldByName("UTCCheckOut").SetAsDateTime(now);
+//       t.Post();                       // may throw KeyViolation
+//   }
+//   auto photos = dm.cdsAgentData.Clone();
+//   photos->SetFilter(Filter::FieldEquals("CardSN", sCardSN));
+//   photos->SetFiltered(true);
+//   if (photos->IsEmpty()) photos->Append(); else photos->Edit();
+//
+// Navigation (First, Next, Locate ...) and a changed filter or ordering run the cursor's
+// AfterScroll handlers. Record numbers are 1-based; RecNo() is 0 when nothing is visible.
+// Errors (writing outside Edit/Append, an unknown field, a key violation) throw StoreError.
+
+#include "store/Filter.h"
+#include "store/Notification.h"
+#include "store/Schema.h"
+
+#include <QByteArray>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class Cursor;
+class TableData;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class LocateMode { CaseInsensitive, Exact };
+
+// One field of the cursor's current record (the pending values while editing).
+class Field {
+public:
+    Field(Cursor* cursor, int fieldIndex) : m_cursor(cursor), m_index(fieldIndex) {}
+
+    const FieldDef& Def() const;
+    QString FieldName() const { return Def().name; }
+    int Index() const { return m_index; }
+
+    QVariant Value() const; // null QVariant for null
+    bool IsNull() const { return Value().isNull(); }
+    QString AsString() const;
+    bool AsBoolean() const;
+    int AsInteger() const;
+    double AsFloat() const;
+    double AsDateTime() const { return AsFloat(); }
+    QByteArray AsBytes() const;
+
+    void SetValue(const QVariant& value); // a null QVariant writes null
+    void SetAsString(const QString& value) { SetValue(value); }
+    void SetAsBoolean(bool value) { SetValue(value); }
+    void SetAsInteger(int value) { SetValue(value); }
+    void SetAsFloat(double value) { SetValue(value); }
+    void SetAsDateTime(double value) { SetValue(value); }
+    void SetAsBytes(const QByteArray& value) { SetValue(value); }
+    void Clear() { SetValue(QVariant()); }
+
+private:
+    Cursor* m_cursor;
+    int m_index;
+};
+
+class Cursor {
+public:
+    virtual ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const TableDef& Def() const;
+    QString TableName() const { return Def().name; }
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    DataSetState State() const { return m_state; }
+
+    // A second cursor over the same rows: active, no filter, this cursor's ordering, on the
+    // first record. It runs no AfterScroll handlers of this cursor.
+    std::unique_ptr<Cursor> Clone() const;
+
+    // Navigation within the visible records (filter applied, in the current ordering).
+    void First();
+    void Last();
+    void Next(); // past the last record: Eof() becomes true, the position stays
+    void Prior();
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const;
+    int RecNo() const;
+    void SetRecNo(int recNo);
+
+    // Moves to the first visible record (current ordering) whose fields, named as "A;B",
+    // equal the values; a text null equals "". Unfound: the cursor stays, false is returned.
+    bool Locate(const QString& keyFields, const QVariantList& values, LocateMode mode);
+    bool Locate(const QString& keyField, const QVariant& value, LocateMode mode) {
+        return Locate(keyField, QVariantList{value}, mode);
+    }
+
+    // The filter applies while Filtered() is true; both may be set while inactive.
+    void SetFilter(const Filter& filter);
+    const Filter& GetFilter() const { return m_filter; }
+    void SetFiltered(bool filtered);
+    bool Filtered() const { return m_filtered; }
+    // SetFilter and SetFiltered(true) in one step, moving to the first record once.
+    void ApplyFilter(const Filter& filter);
+
+    // Selects a named ordering of the table (see Table::AddIndex); empty = insertion order.
+    void SetIndexName(const QString& indexName, bool descending = false);
+    QString IndexName() const { return m_indexName; }
+    bool IndexDescending() const { return m_descending; }
+
+    // Append: a new record, the cursor on it, Insert state, the table's AfterInsert runs.
+    // Post runs BeforePost, checks unique indexes, stores, runs AfterPost. Cancel drops the
+    // pending change. Delete removes the current record.
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    Field FieldByName(const QString& fieldName); // throws StoreError for an unknown field
+    Field FieldByIndex(int fieldIndex) { return Field(this, fieldIndex); }
+    bool FieldExists(const QString& fieldName) const { return Def().FieldIndex(fieldName) >= 0; }
+    // The value of the current record before the pending edit (stored value in Browse).
+    QVariant OldValue(const QString& fieldName) const;
+
+    // Values of any visible record (0-based position) without moving the cursor; for views.
+    // Calculated fields are computed on the way.
+    QVariant ValueAt(int position, int fieldIndex) const;
+
+    // Handlers of this cursor only.
+    Notification<Cursor&> AfterScroll;
+    // The visible records, their order or their values changed (views repaint or reset).
+    Notification<Cursor&> ViewChanged;
+
+    // For the store's own classes.
+    TableData& Data() const { return *m_data; }
+    QVariant CurrentValue(int fieldIndex) const;
+    void SetCurrentValue(int fieldIndex, const QVariant& value);
+
+protected:
+    explicit Cursor(std::shared_ptr<TableData> data);
+    void Activate();   // becomes active on the first record
+    void Deactivate(); // drops a pending change
+
+private:
+    friend class TableData;
+    struct View;
+
+    void EnsureView() const;
+    void RebuildView() const;
+    void InvalidateView();
+    // TableData tells every cursor about a changed, inserted or removed row.
+    void RowChanged(quint32 row, bool removed);
+    void MoveTo(int position); // runs AfterScroll
+    void RequireActive() const;
+    void CheckBrowseMode() const;
+    void RequireEditing() const;
+    quint32 CurrentRow() const;
+    bool RowVisible(quint32 row) const;
+    bool LessInOrder(quint32 a, quint32 b) const;
+
+    std::shared_ptr<TableData> m_data;
+    DataSetState m_state = DataSetState::Inactive;
+    Filter m_filter;
+    Filter m_boundFilter;
+    bool m_filtered = false;
+    QString m_indexName;
+    bool m_descending = false;
+    std::vector<int> m_orderFields; // field indexes of the selected ordering
+
+    mutable std::unique_ptr<View> m_view;
+    int m_position = -1; // index into the view, -1 when empty
+    bool m_eof = true;
+    bool m_bof = true;
+
+    // The pending record of Edit/Insert.
+    std::vector<QVariant> m_buffer;
+    std::vector<QVariant> m_original;
+    quint32 m_editRow = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+// Field lists, widths and named orderings of the program's tables.
+//
+//   const TableDef& events = TableDefinitions::Events();
+//   events.fields[0].name == "EventID";
+//
+// Fields are listed in stored order; display-only fields (calculated == true) follow the
+// stored ones and never reach a file.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+enum class FieldType {
+    String,   // text(n): longer values are cut to n on assignment
+    Memo,     // text of unlimited length
+    Boolean,  // reads false when null
+    Integer,  // 32-bit signed
+    DateTime, // day count since 1899-12-30 (double), fraction = time of day
+    AutoInc,  // integer assigned by the store on insert, never reused within a file
+    Graphic,  // picture bytes
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0; // width of String fields, 0 for the others
+    bool calculated = false;
+};
+
+struct IndexDef {
+    QString name;
+    QStringList fields;
+    bool primary = false;
+    bool unique = false;
+    bool descending = false;
+};
+
+struct TableDef {
+    QString name;     // "Events", also the SQLite table name in the data file
+    QString fileName; // "Events.cds"; empty for the memory-only lookup tables
+    QVector<FieldDef> fields;
+    QVector<IndexDef> indexes; // created at start-up unless present
+    QString defaultIndex;      // ordering selected at start-up; empty = insertion order
+
+    int FieldIndex(const QString& fieldName) const; // -1 when absent
+    int StoredFieldCount() const;
+};
+
+namespace TableDefinitions {
+const TableDef& Events();
+const TableDef& Attendance();
+const TableDef& Invitations();
+const TableDef& AgentData();
+const TableDef& EventTypes();
+const TableDef& AttendanceProcessingTypes();
+const TableDef& CheckInMethods();
+
+// The Events field list of older files: everything before RequireInvitation.
+int EventsFieldCountBeforeRequireInvitation();
+} // namespace TableDefinitions

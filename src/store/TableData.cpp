@@ -1,0 +1,272 @@
+#include "store/TableData.h"
+
+#include "store/StoreError.h"
+#include "store/TableFile.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+bool IsText(FieldType type) {
+    return type == FieldType::String || type == FieldType::Memo;
+}
+
+quint64 Mix(quint64 hash, quint64 component) {
+    hash ^= component + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
+    return hash * 0x100000001B3ULL;
+}
+
+// The value a look-up compares: texts as given (never cut), other types in stored form.
+// A value that cannot be read as the field's type matches nothing.
+bool WantedValue(const QVariant& value, const FieldDef& field, QVariant* out) {
+    if (IsText(field.type) || value.isNull()) {
+        *out = value;
+        return true;
+    }
+    try {
+        *out = FieldValues::Coerce(value, field);
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+class CalcRecordImpl : public CalcRecord {
+public:
+    CalcRecordImpl(const TableDef& def, const std::vector<QVariant>& stored)
+        : CalcRecord(def), m_stored(stored), m_calculated(def.fields.size() - stored.size()) {}
+
+    QVariant Value(int fieldIndex) const override {
+        const size_t index = size_t(fieldIndex);
+        return index < m_stored.size() ? m_stored[index] : m_calculated[index - m_stored.size()];
+    }
+    void SetCalculated(const QString& fieldName, const QVariant& value) override {
+        const int index = FieldIndex(fieldName);
+        if (size_t(index) < m_stored.size())
+            throw StoreError(QStringLiteral("Field '%1' is not a calculated field").arg(fieldName));
+        m_calculated[size_t(index) - m_stored.size()] = FieldValues::Coerce(value, Def().fields[index]);
+    }
+
+private:
+    const std::vector<QVariant>& m_stored;
+    std::vector<QVariant> m_calculated;
+};
+} // namespace
+
+namespace ValueRules {
+quint64 Hash(const QVariant& value, FieldType type) {
+    if (IsText(type))
+        return qHash(FieldValues::ToString(value, type).toCaseFolded());
+    if (type == FieldType::Boolean)
+        return FieldValues::ToBoolean(value) ? 0x51ED27 : 0x2B1A3F;
+    if (value.isNull())
+        return 0x6C8E9CF5;
+    if (type == FieldType::Graphic)
+        return qHash(value.toByteArray());
+    const double number = FieldValues::ToFloat(value);
+    return qHash(number == 0 ? 0.0 : number);
+}
+
+bool Equal(const QVariant& stored, const QVariant& wanted, FieldType type, bool caseInsensitive) {
+    if (IsText(type))
+        return FieldValues::ToString(stored, type)
+                   .compare(FieldValues::ToString(wanted, type),
+                            caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+    if (type == FieldType::Boolean)
+        return FieldValues::ToBoolean(stored) == FieldValues::ToBoolean(wanted);
+    if (stored.isNull() || wanted.isNull())
+        return stored.isNull() == wanted.isNull();
+    if (type == FieldType::Graphic)
+        return stored.toByteArray() == wanted.toByteArray();
+    return FieldValues::ToFloat(stored) == FieldValues::ToFloat(wanted);
+}
+
+int Compare(const QVariant& a, const QVariant& b, FieldType type) {
+    if (IsText(type))
+        return FieldValues::ToString(a, type).compare(FieldValues::ToString(b, type));
+    if (type == FieldType::Boolean)
+        return int(FieldValues::ToBoolean(a)) - int(FieldValues::ToBoolean(b));
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    if (type == FieldType::Graphic)
+        return a.toByteArray().compare(b.toByteArray());
+    const double x = FieldValues::ToFloat(a);
+    const double y = FieldValues::ToFloat(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+} // namespace ValueRules
+
+TableData::TableData(const TableDef& def) : m_def(def) {
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        if (m_def.fields[i].type == FieldType::AutoInc)
+            m_autoIncField = i;
+}
+
+TableData::~TableData() = default;
+
+quint32 TableData::Insert(std::vector<QVariant> stored) {
+    if (m_autoIncField >= 0)
+        stored[size_t(m_autoIncField)] = int(m_nextAutoInc++);
+    const qint64 key = m_nextKey++;
+    const quint32 row = m_rows.Append(key, std::move(stored));
+    IndexRow(row);
+    changedKeys.insert(key);
+    NotifyCursors(row, false);
+    return row;
+}
+
+void TableData::Update(quint32 row, std::vector<QVariant> stored) {
+    UnindexRow(row);
+    m_rows.Set(row, std::move(stored));
+    IndexRow(row);
+    changedKeys.insert(m_rows.Key(row));
+    NotifyCursors(row, false);
+}
+
+void TableData::Remove(quint32 row) {
+    UnindexRow(row);
+    const qint64 key = m_rows.Key(row);
+    changedKeys.remove(key);
+    removedKeys.insert(key);
+    m_rows.Kill(row);
+    NotifyCursors(row, true);
+}
+
+void TableData::Reset(std::vector<std::vector<QVariant>> rows, std::vector<qint64> keys, qint64 nextAutoInc) {
+    Clear();
+    m_rows.Reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (m_autoIncField >= 0)
+            nextAutoInc =
+                std::max<qint64>(nextAutoInc, FieldValues::ToInteger(rows[i][size_t(m_autoIncField)]) + 1);
+        m_nextKey = std::max(m_nextKey, keys[i] + 1);
+        m_rows.Append(keys[i], std::move(rows[i]));
+    }
+    m_nextAutoInc = m_savedAutoInc = nextAutoInc;
+    for (auto& entry : m_lookups)
+        for (quint32 row = 0; row < m_rows.SlotCount(); ++row)
+            entry.second.index.Insert(RowHash(entry.second, row), row);
+}
+
+void TableData::Clear() {
+    m_rows.Clear();
+    for (auto& entry : m_lookups)
+        entry.second.index.Clear();
+    changedKeys.clear();
+    removedKeys.clear();
+    m_nextKey = 1;
+    m_nextAutoInc = m_savedAutoInc = 1;
+}
+
+void TableData::MarkSaved() {
+    changedKeys.clear();
+    removedKeys.clear();
+    m_savedAutoInc = m_nextAutoInc;
+}
+
+TableData::Lookup& TableData::LookupFor(const std::vector<int>& fields) {
+    auto found = m_lookups.find(fields);
+    if (found != m_lookups.end())
+        return found->second;
+    Lookup& lookup = m_lookups[fields];
+    lookup.fields = fields;
+    for (quint32 row = 0; row < m_rows.SlotCount(); ++row)
+        if (m_rows.Alive(row))
+            lookup.index.Insert(RowHash(lookup, row), row);
+    return lookup;
+}
+
+void TableData::PrepareLookup(const std::vector<int>& fields) {
+    LookupFor(fields);
+}
+
+quint64 TableData::RowHash(const Lookup& lookup, quint32 row) const {
+    quint64 hash = 0xCBF29CE484222325ULL;
+    for (const int field : lookup.fields)
+        hash = Mix(hash, ValueRules::Hash(m_rows.Value(row, field), m_def.fields[field].type));
+    return hash;
+}
+
+void TableData::IndexRow(quint32 row) {
+    for (auto& entry : m_lookups)
+        entry.second.index.Insert(RowHash(entry.second, row), row);
+}
+
+void TableData::UnindexRow(quint32 row) {
+    for (auto& entry : m_lookups)
+        entry.second.index.Remove(RowHash(entry.second, row), row);
+}
+
+std::vector<quint32> TableData::Find(const std::vector<int>& fields, const std::vector<QVariant>& values,
+                                     bool caseInsensitive, quint32 except) {
+    std::vector<QVariant> wanted(values.size());
+    quint64 hash = 0xCBF29CE484222325ULL;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& field = m_def.fields[fields[i]];
+        if (!WantedValue(values[i], field, &wanted[i]))
+            return {};
+        hash = Mix(hash, ValueRules::Hash(wanted[i], field.type));
+    }
+    std::vector<quint32> rows;
+    LookupFor(fields).index.ForEach(hash, [&](quint32 row) {
+        if (row == except || !m_rows.Alive(row))
+            return true;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (!ValueRules::Equal(m_rows.Value(row, fields[i]), wanted[i], m_def.fields[fields[i]].type,
+                                   caseInsensitive))
+                return true;
+        rows.push_back(row);
+        return true;
+    });
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, quint32 except) {
+    for (const IndexDef& index : m_def.indexes) {
+        if (!index.unique && !index.primary)
+            continue;
+        std::vector<int> fields;
+        std::vector<QVariant> values;
+        for (const QString& name : index.fields) {
+            const int field = m_def.FieldIndex(name);
+            fields.push_back(field);
+            values.push_back(stored[size_t(field)]);
+        }
+        // The store numbers auto-increment keys itself; they cannot collide.
+        if (fields.size() == 1 && m_def.fields[fields[0]].type == FieldType::AutoInc)
+            continue;
+        if (!Find(fields, values, false, except).empty())
+            return &index;
+    }
+    return nullptr;
+}
+
+QVariant TableData::CalculatedValue(const std::vector<QVariant>& stored, int field) const {
+    if (size_t(field) < stored.size())
+        return stored[size_t(field)];
+    if (!onCalcFields)
+        return QVariant();
+    CalcRecordImpl record(m_def, stored);
+    onCalcFields(record);
+    return record.Value(field);
+}
+
+std::vector<QVariant> TableData::AllValues(const std::vector<QVariant>& stored) const {
+    std::vector<QVariant> values = stored;
+    if (size_t(m_def.fields.size()) == stored.size())
+        return values;
+    CalcRecordImpl record(m_def, stored);
+    if (onCalcFields)
+        onCalcFields(record);
+    for (int i = int(stored.size()); i < m_def.fields.size(); ++i)
+        values.push_back(record.Value(i));
+    return values;
+}
+
+void TableData::NotifyCursors(quint32 row, bool removed) {
+    const QSet<Cursor*> cursors = m_cursors;
+    for (Cursor* cursor : cursors)
+        if (m_cursors.contains(cursor))
+            cursor->RowChanged(row, removed);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The shared part of a table: rows, look-up indexes, table-wide notifications and the state
+// of its data file. Internal to the store; the program uses Table and Cursor.
+
+#include "store/Cursor.h"
+#include "store/LookupIndex.h"
+#include "store/Record.h"
+#include "store/RowStore.h"
+#include "store/Table.h"
+
+#include <QHash>
+#include <QSet>
+#include <map>
+#include <memory>
+
+class TableFile;
+
+class TableData {
+public:
+    explicit TableData(const TableDef& def);
+    ~TableData();
+
+    const TableDef& Def() const { return m_def; }
+    TableDef& MutableDef() { return m_def; }
+
+    // Rows: numbered in insertion order; a removed row's number is never used again
+    // while the rows stay in memory.
+    const RowStore& Rows() const { return m_rows; }
+    quint32 Insert(std::vector<QVariant> stored); // assigns the auto-increment value
+    void Update(quint32 row, std::vector<QVariant> stored);
+    void Remove(quint32 row);
+    // Replaces every row (load); keys are the rows' identities in the data file.
+    void Reset(std::vector<std::vector<QVariant>> rows, std::vector<qint64> keys, qint64 nextAutoInc);
+    void Clear();
+
+    // Rows whose fields equal values (texts compared case-insensitively when asked); no scan
+    // once the field set has been looked up before. Excludes row `except`.
+    std::vector<quint32> Find(const std::vector<int>& fields, const std::vector<QVariant>& values,
+                              bool caseInsensitive, quint32 except = kNoRow);
+    // Builds the look-up index of a field set now, so the first look-up does not pay for it.
+    void PrepareLookup(const std::vector<int>& fields);
+    // The unique index a record with these values would break, or nullptr.
+    const IndexDef* UniqueViolation(const std::vector<QVariant>& stored, quint32 except);
+
+    // Calculated and stored values of one row or of a pending record.
+    QVariant CalculatedValue(const std::vector<QVariant>& stored, int field) const;
+    std::vector<QVariant> AllValues(const std::vector<QVariant>& stored) const;
+
+    void Register(Cursor* cursor) { m_cursors.insert(cursor); }
+    void Unregister(Cursor* cursor) { m_cursors.remove(cursor); }
+    void NotifyCursors(quint32 row, bool removed);
+
+    Notification<Cursor&> afterInsert;
+    Notification<Cursor&> beforePost;
+    Notification<Cursor&> afterPost;
+    std::function<PostErrorAction(Cursor&, const QString&)> onPostError;
+    std::function<void(CalcRecord&)> onCalcFields;
+
+    // File state.
+    QString fileName;
+    bool loaded = false;
+    std::unique_ptr<TableFile> file;
+    QSet<qint64> changedKeys;
+    QSet<qint64> removedKeys;
+    bool AutoIncChanged() const { return m_nextAutoInc != m_savedAutoInc; }
+    qint64 NextAutoInc() const { return m_nextAutoInc; }
+    void MarkSaved();
+    bool HasChanges() const { return !changedKeys.isEmpty() || !removedKeys.isEmpty() || AutoIncChanged(); }
+
+    static constexpr quint32 kNoRow = 0xFFFFFFFFu;
+
+private:
+    struct Lookup {
+        std::vector<int> fields;
+        LookupIndex index;
+    };
+    Lookup& LookupFor(const std::vector<int>& fields);
+    quint64 RowHash(const Lookup& lookup, quint32 row) const;
+    void IndexRow(quint32 row);
+    void UnindexRow(quint32 row);
+
+    TableDef m_def;
+    RowStore m_rows;
+    std::map<std::vector<int>, Lookup> m_lookups;
+    QSet<Cursor*> m_cursors;
+    int m_autoIncField = -1;
+    qint64 m_nextAutoInc = 1;
+    qint64 m_savedAutoInc = 1;
+    qint64 m_nextKey = 1;
+};
+
+// Value rules shared by look-ups, filters and orderings.
+namespace ValueRules {
+quint64 Hash(const QVariant& value, FieldType type);
+bool Equal(const QVariant& stored, const QVariant& wanted, FieldType type, bool caseInsensitive);
+int Compare(const QVariant& a, const QVariant& b, FieldType type);
+} // namespace ValueRules

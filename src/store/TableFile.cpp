@@ -1,0 +1,332 @@
+#include "store/TableFile.h"
+
+#include "store/Record.h"
+#include "store/StoreError.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace {
+const char* const kStoreTable = "_attendra_store";
+const char* const kNextAutoInc = "NextAutoInc";
+
+QString Quote(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+const char* ColumnType(FieldType type) {
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return "TEXT";
+    case FieldType::Boolean:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return "INTEGER";
+    case FieldType::DateTime:
+        return "REAL";
+    case FieldType::Graphic:
+        return "BLOB";
+    }
+    return "";
+}
+
+// A prepared statement finalised on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        m_rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    bool Ok() const { return m_rc == SQLITE_OK && m_stmt; }
+    sqlite3_stmt* Get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt, column);
+        return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+int BindValue(sqlite3_stmt* stmt, int parameter, const QVariant& value, FieldType type) {
+    if (value.isNull())
+        return sqlite3_bind_null(stmt, parameter);
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    case FieldType::Boolean:
+        return sqlite3_bind_int(stmt, parameter, value.toBool() ? 1 : 0);
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return sqlite3_bind_int64(stmt, parameter, value.toLongLong());
+    case FieldType::DateTime:
+        return sqlite3_bind_double(stmt, parameter, value.toDouble());
+    case FieldType::Graphic: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, parameter, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    }
+    return SQLITE_MISUSE;
+}
+
+std::vector<FieldDef> StoredFields(const TableDef& def) {
+    std::vector<FieldDef> fields;
+    for (const FieldDef& field : def.fields)
+        if (!field.calculated)
+            fields.push_back(field);
+    return fields;
+}
+} // namespace
+
+bool TableFile::RemoveWithCompanions(const QString& path) {
+    QFile::remove(path + QLatin1String("-wal"));
+    QFile::remove(path + QLatin1String("-shm"));
+    return QFile::remove(path) || !QFile::exists(path);
+}
+
+TableFile::TableFile(const QString& path) : m_path(path) {}
+
+TableFile::~TableFile() {
+    Release();
+}
+
+void TableFile::Release() {
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_walSet = false;
+}
+
+void TableFile::Fail(const QString& what) {
+    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    throw FileError(
+        QStringLiteral("%1: %2%3")
+            .arg(m_path, what,
+                 detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')')));
+}
+
+void TableFile::Open(bool create) {
+    if (m_db)
+        return;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        Release();
+        throw FileError(QStringLiteral("%1: cannot open (%2)").arg(m_path, message));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+}
+
+void TableFile::Exec(const char* sql) {
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(QString::fromUtf8(sql));
+}
+
+QStringList TableFile::Columns(const QString& tableName) {
+    Statement info(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(Quote(tableName)));
+    if (!info.Ok())
+        Fail(QStringLiteral("not a readable database"));
+    QStringList columns;
+    int rc;
+    while ((rc = sqlite3_step(info.Get())) == SQLITE_ROW)
+        columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1)));
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("not a readable database"));
+    return columns;
+}
+
+TableFile::Contents TableFile::Load(const TableDef& def) {
+    Open(false);
+    const QStringList columns = Columns(def.name);
+    if (columns.isEmpty())
+        Fail(QStringLiteral("no table %1").arg(def.name));
+    const std::vector<FieldDef> fields = StoredFields(def);
+    QStringList selected;
+    for (const FieldDef& field : fields) {
+        if (!columns.contains(field.name))
+            Fail(QStringLiteral("table %1 has no field %2").arg(def.name, field.name));
+        selected << Quote(field.name);
+    }
+    const QString key = columns.contains(QLatin1String(RowKeyColumn())) ? QLatin1String(RowKeyColumn())
+                                                                        : QStringLiteral("rowid");
+    Statement select(m_db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2")
+                               .arg(selected.join(QLatin1Char(',')), key, Quote(def.name)));
+    if (!select.Ok())
+        Fail(QStringLiteral("cannot read table %1").arg(def.name));
+    Contents contents;
+    int rc;
+    while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
+        std::vector<QVariant> row(fields.size());
+        try {
+            for (size_t i = 0; i < fields.size(); ++i)
+                row[i] = FieldValues::Coerce(ColumnValue(select.Get(), int(i)), fields[i]);
+        } catch (const StoreError& error) {
+            Fail(error.Message());
+        }
+        contents.rows.push_back(std::move(row));
+        contents.keys.push_back(sqlite3_column_int64(select.Get(), int(fields.size())));
+    }
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("cannot read table %1").arg(def.name));
+    Statement meta(m_db,
+                   QStringLiteral("SELECT value FROM %1 WHERE name = ?").arg(QLatin1String(kStoreTable)));
+    if (meta.Ok()) {
+        sqlite3_bind_text(meta.Get(), 1, kNextAutoInc, -1, SQLITE_STATIC);
+        if (sqlite3_step(meta.Get()) == SQLITE_ROW)
+            contents.nextAutoInc = sqlite3_column_int64(meta.Get(), 0);
+    }
+    return contents;
+}
+
+bool TableFile::NeedsFullWrite(const TableDef& def) {
+    if (!QFile::exists(m_path)) {
+        // A connection to a file deleted behind our back would write nowhere, and a log left
+        // beside it must not be applied to the new file.
+        Release();
+        RemoveWithCompanions(m_path);
+        return true;
+    }
+    try {
+        Open(false);
+        const QStringList columns = Columns(def.name);
+        for (const FieldDef& field : StoredFields(def))
+            if (!columns.contains(field.name))
+                return true;
+        return !columns.contains(QLatin1String(RowKeyColumn()));
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
+void TableFile::Write(const TableDef& def, const Changes& changes) {
+    Open(true);
+    if (!m_walSet) {
+        // WAL commits cost one sync of the log; FULL syncs it at every commit, so a save
+        // that returned survives a power cut.
+        Statement wal(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!wal.Ok() || sqlite3_step(wal.Get()) != SQLITE_ROW)
+            Fail(QStringLiteral("cannot set the journal mode"));
+        Exec("PRAGMA synchronous=FULL");
+        m_walSet = true;
+    }
+    Exec("BEGIN IMMEDIATE");
+    try {
+        const std::vector<FieldDef> fields = StoredFields(def);
+        const QString table = Quote(def.name);
+        if (changes.replaceAll) {
+            QStringList columns;
+            for (const FieldDef& field : fields)
+                columns << Quote(field.name) + QLatin1Char(' ') + QLatin1String(ColumnType(field.type));
+            columns << QStringLiteral("%1 INTEGER PRIMARY KEY").arg(QLatin1String(RowKeyColumn()));
+            Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table).toUtf8().constData());
+            Exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                     .arg(table, columns.join(QStringLiteral(", ")))
+                     .toUtf8()
+                     .constData());
+        }
+        Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY, value)")
+                 .arg(QLatin1String(kStoreTable))
+                 .toUtf8()
+                 .constData());
+        QStringList names, marks;
+        for (const FieldDef& field : fields) {
+            names << Quote(field.name);
+            marks << QStringLiteral("?");
+        }
+        names << QLatin1String(RowKeyColumn());
+        marks << QStringLiteral("?");
+        Statement upsert(m_db, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        if (!upsert.Ok())
+            Fail(QStringLiteral("cannot write table %1").arg(def.name));
+        for (const auto& [key, values] : changes.upserts) {
+            sqlite3_reset(upsert.Get());
+            for (size_t i = 0; i < fields.size(); ++i)
+                BindValue(upsert.Get(), int(i) + 1, (*values)[i], fields[i].type);
+            sqlite3_bind_int64(upsert.Get(), int(fields.size()) + 1, key);
+            if (sqlite3_step(upsert.Get()) != SQLITE_DONE)
+                Fail(QStringLiteral("cannot write table %1").arg(def.name));
+        }
+        Statement remove(
+            m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, QLatin1String(RowKeyColumn())));
+        if (!remove.Ok())
+            Fail(QStringLiteral("cannot write table %1").arg(def.name));
+        for (const qint64 key : changes.removals) {
+            sqlite3_reset(remove.Get());
+            sqlite3_bind_int64(remove.Get(), 1, key);
+            if (sqlite3_step(remove.Get()) != SQLITE_DONE)
+                Fail(QStringLiteral("cannot write table %1").arg(def.name));
+        }
+        Statement meta(m_db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, value) VALUES (?, ?)")
+                                 .arg(QLatin1String(kStoreTable)));
+        if (!meta.Ok())
+            Fail(QStringLiteral("cannot write table %1").arg(def.name));
+        sqlite3_bind_text(meta.Get(), 1, kNextAutoInc, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(meta.Get(), 2, changes.nextAutoInc);
+        if (sqlite3_step(meta.Get()) != SQLITE_DONE)
+            Fail(QStringLiteral("cannot write table %1").arg(def.name));
+        Exec("COMMIT");
+    } catch (const FileError&) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+QStringList TableFile::ColumnNames(const QString& path, const QString& tableName) {
+    TableFile file(path);
+    file.Open(false);
+    QStringList columns = file.Columns(tableName);
+    columns.removeAll(QLatin1String(RowKeyColumn()));
+    if (columns.isEmpty())
+        file.Fail(QStringLiteral("no table %1").arg(tableName));
+    return columns;
+}
+
+std::vector<std::vector<QVariant>> TableFile::ReadRows(const QString& path, const QString& tableName) {
+    const QStringList columns = ColumnNames(path, tableName);
+    TableFile file(path);
+    file.Open(false);
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << Quote(column);
+    const QString order = file.Columns(tableName).contains(QLatin1String(RowKeyColumn()))
+                              ? QLatin1String(RowKeyColumn())
+                              : QStringLiteral("rowid");
+    Statement select(file.m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                    .arg(quoted.join(QLatin1Char(',')), Quote(tableName), order));
+    if (!select.Ok())
+        file.Fail(QStringLiteral("cannot read table %1").arg(tableName));
+    std::vector<std::vector<QVariant>> rows;
+    int rc;
+    while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.push_back(ColumnValue(select.Get(), i));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        file.Fail(QStringLiteral("cannot read table %1").arg(tableName));
+    return rows;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// A data file: an SQLite database holding one table named like the in-memory table, whose
+// columns are the table's stored fields in order, plus the store's own bookkeeping:
+//   column "_attendra_rowkey" (INTEGER PRIMARY KEY): the row's identity, so a save can write
+//     only the rows that changed;
+//   table "_attendra_store" (name, value): the next auto-increment value.
+// Writes run in one transaction in WAL mode with synchronous=FULL: each save is on disk when
+// it returns, and a crash leaves the file at the last completed save.
+
+#include "store/Schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TableFile {
+public:
+    explicit TableFile(const QString& path);
+    ~TableFile();
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    struct Contents {
+        std::vector<std::vector<QVariant>> rows; // stored fields, in file order
+        std::vector<qint64> keys;
+        qint64 nextAutoInc = 1;
+    };
+    // Reads the whole table. Throws FileError when the file cannot be opened, is not a
+    // database, or lacks the table or one of its fields, or holds a value of the wrong type.
+    Contents Load(const TableDef& def);
+
+    struct Changes {
+        bool replaceAll = false; // the file gets exactly `upserts`
+        std::vector<std::pair<qint64, const std::vector<QVariant>*>> upserts;
+        std::vector<qint64> removals;
+        qint64 nextAutoInc = 1;
+    };
+    // True when a save must write every row: no file, or a file without our table layout.
+    bool NeedsFullWrite(const TableDef& def);
+    // One durable transaction; throws FileError and leaves the file as it was.
+    void Write(const TableDef& def, const Changes& changes);
+
+    // Closes the connection (the file can then be renamed or deleted).
+    void Release();
+
+    // For the migration: the columns of a table in file order (bookkeeping excluded) and
+    // its rows in that order. Throws FileError.
+    static QStringList ColumnNames(const QString& path, const QString& tableName);
+    static std::vector<std::vector<QVariant>> ReadRows(const QString& path, const QString& tableName);
+
+    // Deletes a data file with its write-ahead log and shared-memory companions; true when
+    // the data file is gone.
+    static bool RemoveWithCompanions(const QString& path);
+
+    static const char* RowKeyColumn() { return "_attendra_rowkey"; }
+
+private:
+    void Open(bool create);
+    void Exec(const char* sql);
+    QStringList Columns(const QString& tableName);
+    [[noreturn]] void Fail(const QString& what);
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    bool m_walSet = false;
+};

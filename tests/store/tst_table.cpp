@@ -1,0 +1,305 @@
+#include "store/StoreError.h"
+#include "store/Table.h"
+
+#include <QtTest>
+
+namespace {
+void AddAttendance(Cursor& t, const QString& eventId, const QVariant& cardSN,
+                   const QVariant& email = QVariant(), double checkIn = 0) {
+    t.Append();
+    t.FieldByName("EventID").SetAsString(eventId);
+    t.FieldByName("CardSN").SetValue(cardSN);
+    t.FieldByName("EmailAddress").SetValue(email);
+    t.FieldByName("UTCCheckIn").SetAsDateTime(checkIn);
+    t.Post();
+}
+
+QStringList Column(Cursor& t, const QString& field) {
+    QStringList values;
+    for (t.First(); !t.Eof(); t.Next())
+        values << t.FieldByName(field).AsString();
+    return values;
+}
+} // namespace
+
+class TestTable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fieldsAreTypedCutAndNullable();
+    void autoIncrementNumbersNewRecords();
+    void locateMatchesCaseAsAsked();
+    void locateFindsFirstInCurrentOrder();
+    void filterRestrictsCountIterationAndLocate();
+    void descendingOrderingReversesKeysOnly();
+    void uniqueIndexRejectsSecondKey();
+    void postErrorHandlerChoosesOutcome_data();
+    void postErrorHandlerChoosesOutcome();
+    void cloneSharesRowsNotPosition();
+    void notificationsRunInOrder();
+    void calculatedFieldsComputedOnRead();
+    void editingOutsideEditStateFails();
+    void deleteMovesToNextRecord();
+};
+
+void TestTable::fieldsAreTypedCutAndNullable() {
+    Table t(TableDefinitions::Events());
+    t.CreateDataSet();
+    t.Append();
+    t.FieldByName("EventID").SetAsString("ABCDEFGHIJKLMNOP");
+    t.FieldByName("CEHours").SetAsInteger(12);
+    t.FieldByName("QvEventUTCDate").SetAsDateTime(41706.5);
+    t.Post();
+    QCOMPARE(t.FieldByName("EventID").AsString(), QString("ABCDEFGHIJKL"));
+    QCOMPARE(t.FieldByName("CEHours").AsInteger(), 12);
+    QCOMPARE(t.FieldByName("QvEventUTCDate").AsDateTime(), 41706.5);
+    QVERIFY(t.FieldByName("Name").IsNull());
+    QCOMPARE(t.FieldByName("Name").AsString(), QString(""));
+    QVERIFY(t.FieldByName("Hidden").IsNull());
+    QCOMPARE(t.FieldByName("Hidden").AsBoolean(), false);
+    t.Edit();
+    t.FieldByName("CEHours").Clear();
+    t.Post();
+    QVERIFY(t.FieldByName("CEHours").IsNull());
+    t.Edit();
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("CEHours").SetAsString("many"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("NoSuchField"));
+    t.Cancel();
+}
+
+void TestTable::autoIncrementNumbersNewRecords() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A000000007");
+    QCOMPARE(t.FieldByName("AttendanceID").AsInteger(), 1);
+    AddAttendance(t, "E1", "A000000014");
+    QCOMPARE(t.FieldByName("AttendanceID").AsInteger(), 2);
+    t.Delete();
+    AddAttendance(t, "E1", "A000000021");
+    QCOMPARE(t.FieldByName("AttendanceID").AsInteger(), 3);
+    t.Edit();
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("AttendanceID").SetAsInteger(9));
+    t.Cancel();
+}
+
+void TestTable::locateMatchesCaseAsAsked() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A000000007");
+    AddAttendance(t, "E2", "B000000014", "x@y.com");
+    t.First();
+    QVERIFY(!t.Locate("EventID;CardSN", {"E2", "b000000014"}, LocateMode::Exact));
+    QCOMPARE(t.RecNo(), 1);
+    QVERIFY(t.Locate("EventID;CardSN", {"e2", "b000000014"}, LocateMode::CaseInsensitive));
+    QCOMPARE(t.FieldByName("EmailAddress").AsString(), QString("x@y.com"));
+    QVERIFY(t.Locate("EventID;EmailAddress", {"E1", ""}, LocateMode::Exact)); // null text equals ""
+    QCOMPARE(t.FieldByName("CardSN").AsString(), QString("A000000007"));
+    QVERIFY(t.Locate("AttendanceID", 2, LocateMode::Exact));
+    QVERIFY(!t.Locate("AttendanceID", "not a number", LocateMode::Exact));
+}
+
+void TestTable::locateFindsFirstInCurrentOrder() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A1", "late@x", 5);
+    AddAttendance(t, "E1", "A1", "early@x", 1);
+    t.SetIndexName("UTCCheckIn");
+    QVERIFY(t.Locate("EventID;CardSN", {"E1", "A1"}, LocateMode::Exact));
+    QCOMPARE(t.FieldByName("EmailAddress").AsString(), QString("early@x"));
+    t.SetIndexName("UTCCheckIn", true);
+    QVERIFY(t.Locate("EventID;CardSN", {"E1", "A1"}, LocateMode::Exact));
+    QCOMPARE(t.FieldByName("EmailAddress").AsString(), QString("late@x"));
+}
+
+void TestTable::filterRestrictsCountIterationAndLocate() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A1");
+    AddAttendance(t, "E2", "A2");
+    AddAttendance(t, "E1", "A3");
+    t.ApplyFilter(Filter::FieldEquals("EventID", "E1"));
+    QCOMPARE(t.RecordCount(), 2);
+    QCOMPARE(Column(t, "CardSN"), QStringList({"A1", "A3"}));
+    QVERIFY(!t.Locate("CardSN", "A2", LocateMode::Exact));
+    // A record edited out of the filter leaves the view at once.
+    t.First();
+    t.Edit();
+    t.FieldByName("EventID").SetAsString("E3");
+    t.Post();
+    QCOMPARE(t.RecordCount(), 1);
+    t.SetFiltered(false);
+    QCOMPARE(t.RecordCount(), 3);
+}
+
+void TestTable::descendingOrderingReversesKeysOnly() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "B", QVariant(), 2);
+    AddAttendance(t, "E1", "A", QVariant(), 1);
+    AddAttendance(t, "E1", "C", QVariant(), 3);
+    t.SetIndexName("CardSN");
+    QCOMPARE(Column(t, "CardSN"), QStringList({"A", "B", "C"}));
+    t.SetIndexName("CardSN", true);
+    QCOMPARE(Column(t, "CardSN"), QStringList({"C", "B", "A"}));
+    t.SetIndexName("");
+    QCOMPARE(Column(t, "CardSN"), QStringList({"B", "A", "C"}));
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.SetIndexName("NoSuchIndex"));
+}
+
+void TestTable::uniqueIndexRejectsSecondKey() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A000000007", "a@b");
+    QVERIFY_THROWS_EXCEPTION(KeyViolation, AddAttendance(t, "E1", "A000000007", "a@b"));
+    QCOMPARE(t.State(), DataSetState::Insert);
+    t.Cancel();
+    AddAttendance(t, "E1", "A000000007", "A@B"); // the index compares case-sensitively
+    AddAttendance(t, "E2", "A000000007", "a@b");
+    QCOMPARE(t.RecordCount(), 3);
+}
+
+void TestTable::postErrorHandlerChoosesOutcome_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("fail") << int(PostErrorAction::Fail) << false;
+    QTest::newRow("abort") << int(PostErrorAction::Abort) << true;
+}
+
+void TestTable::postErrorHandlerChoosesOutcome() {
+    QFETCH(int, action);
+    QFETCH(bool, silent);
+    Table t(TableDefinitions::AgentData());
+    t.CreateDataSet();
+    QString seen;
+    t.SetOnPostError([&](Cursor&, const QString& error) {
+        seen = error;
+        return PostErrorAction(action);
+    });
+    t.Append();
+    t.FieldByName("CardSN").SetAsString("A1");
+    t.Post();
+    t.Append();
+    t.FieldByName("CardSN").SetAsString("A1");
+    try {
+        t.Post();
+        QFAIL("post succeeded");
+    } catch (const StoreAbort&) {
+        QVERIFY(silent);
+    } catch (const KeyViolation&) {
+        QVERIFY(!silent);
+    }
+    QCOMPARE(seen, QString("Key violation."));
+    // Retry after the handler repaired the record.
+    t.SetOnPostError([](Cursor& c, const QString&) {
+        c.FieldByName("CardSN").SetAsString("A2");
+        return PostErrorAction::Retry;
+    });
+    t.Post();
+    QCOMPARE(t.FieldByName("CardSN").AsString(), QString("A2"));
+}
+
+void TestTable::cloneSharesRowsNotPosition() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A1");
+    AddAttendance(t, "E1", "A2");
+    t.First();
+    int scrolls = 0;
+    t.AfterScroll.Add([&](Cursor&) { ++scrolls; });
+    auto clone = t.Clone();
+    clone->ApplyFilter(Filter::FieldEquals("CardSN", "A2"));
+    QCOMPARE(clone->RecordCount(), 1);
+    clone->Edit();
+    clone->FieldByName("LastName").SetAsString("Smith");
+    clone->Post();
+    clone->Append();
+    clone->FieldByName("CardSN").SetAsString("A2");
+    clone->FieldByName("EventID").SetAsString("E9");
+    clone->Post();
+    QCOMPARE(clone->RecordCount(), 2);
+    QCOMPARE(scrolls, 0);
+    QCOMPARE(t.RecNo(), 1);
+    QCOMPARE(t.FieldByName("CardSN").AsString(), QString("A1"));
+    QCOMPARE(t.RecordCount(), 3);
+    QVERIFY(t.Locate("CardSN", "A2", LocateMode::Exact));
+    QCOMPARE(t.FieldByName("LastName").AsString(), QString("Smith"));
+}
+
+void TestTable::notificationsRunInOrder() {
+    Table t(TableDefinitions::Invitations());
+    t.CreateDataSet();
+    QStringList calls;
+    t.AfterInsert().Add([&](Cursor& c) {
+        calls << "afterInsert";
+        c.FieldByName("Modified").SetAsBoolean(false);
+    });
+    t.BeforePost().Add([&](Cursor& c) {
+        calls << "beforePost:" + c.OldValue("UserName").toString() + ">" +
+                     c.FieldByName("UserName").AsString();
+    });
+    t.AfterPost().Add([&](Cursor&) { calls << "afterPost"; });
+    t.AfterScroll.Add([&](Cursor&) { calls << "afterScroll"; });
+    t.Append();
+    t.FieldByName("UserName").SetAsString("ann");
+    t.Post();
+    t.Edit();
+    t.FieldByName("UserName").SetAsString("bob");
+    t.Post();
+    QCOMPARE(calls, QStringList({"afterInsert", "afterScroll", "beforePost:>ann", "afterPost",
+                                 "beforePost:ann>bob", "afterPost"}));
+    QVERIFY(!t.FieldByName("Modified").IsNull());
+}
+
+void TestTable::calculatedFieldsComputedOnRead() {
+    Table t(TableDefinitions::Attendance());
+    int calls = 0;
+    t.SetOnCalcFields([&](CalcRecord& r) {
+        ++calls;
+        r.SetCalculated("NotesShort", r.AsString("Notes").left(3));
+    });
+    t.CreateDataSet();
+    for (int i = 0; i < 50; ++i)
+        AddAttendance(t, "E1", QString("A%1").arg(i));
+    t.Reopen();
+    QCOMPARE(calls, 0); // reopening computes nothing until a row is read
+    t.Edit();
+    t.FieldByName("Notes").SetAsString("abcdef");
+    QCOMPARE(t.FieldByName("NotesShort").AsString(), QString("abc"));
+    t.Post();
+    QCOMPARE(t.FieldByName("NotesShort").AsString(), QString("abc"));
+    t.Edit();
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("NotesShort").SetAsString("x"));
+    t.Cancel();
+}
+
+void TestTable::editingOutsideEditStateFails() {
+    Table t(TableDefinitions::Invitations());
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.First());
+    t.CreateDataSet();
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.Edit());
+    t.Append();
+    t.Post();
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("UserName").SetAsString("x"));
+}
+
+void TestTable::deleteMovesToNextRecord() {
+    Table t(TableDefinitions::Invitations());
+    t.CreateDataSet();
+    for (const char* name : {"a", "b", "c"}) {
+        t.Append();
+        t.FieldByName("UserName").SetAsString(name);
+        t.Post();
+    }
+    t.First();
+    t.Next();
+    t.Delete();
+    QCOMPARE(t.FieldByName("UserName").AsString(), QString("c"));
+    t.Delete();
+    QCOMPARE(t.FieldByName("UserName").AsString(), QString("a"));
+    t.Delete();
+    QVERIFY(t.IsEmpty());
+    QVERIFY(t.Eof());
+    QCOMPARE(t.RecNo(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTable)
+#include "tst_table.moc"
