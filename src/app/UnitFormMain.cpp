@@ -5,6 +5,8 @@
 #include "app/UnitFormAbout.h"
 #include "app/UnitFormViewLog.h"
 #include "app/Version.h"
+#include "appearance/Settings.h"
+#include "appearance/SettingsScreen.h"
 #include "cardreader/UnitFormSelectReader.h"
 #include "tracking/UnitFormCardlessCheckin.h"
 #include "tracking/UnitFormPIN.h"
@@ -109,13 +111,23 @@ void TfrmMain::FormCreate() {
     m_closeSequence.AddTimerToStop(tmrPCSCDelay);
 
     DoShowTrack();
+    LoadSettings();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
+}
+
+void TfrmMain::LoadSettings() {
+    m_settingsScreen = std::make_unique<SettingsScreen>(*this, [this] { DoShowTrack(); });
+    m_settings = std::make_unique<Settings>(m_state, *m_settingsScreen, m_clock, DefaultSettingsFolder());
+    m_closeSequence.SetSaveSettings([this] { m_settings->SaveSettings(); });
+    m_settings->LoadSettings();
 }
 
 void TfrmMain::BuildTabStrip(QWidget* parent) {
     auto* strip = new QWidget(parent);
     strip->setFixedHeight(24);
+    // The Track view is fitted to 570 pixels, narrower than the four tabs: let them clip.
+    strip->setMinimumWidth(1);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);

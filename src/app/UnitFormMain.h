@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPixmap>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -18,6 +19,8 @@ class TfrmViewLog;
 class TfrmAbout;
 class TfrmPIN;
 class TfrmSelectReader;
+class Settings;
+class SettingsScreen;
 class TfrmCardlessCheckin;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
@@ -72,6 +75,7 @@ public:
     bool IsFullScreenMode() const;
     StatusLog& StatusLogLines() { return m_statusLog; }
     CloseSequence& CloseSteps() { return m_closeSequence; }
+    Settings& AppSettings() { return *m_settings; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     TfrmAbout* AboutWindow() const { return frmAbout; }
     TfrmPIN* PINWindow() const { return frmPIN; }
@@ -89,6 +93,7 @@ private:
     };
 
     void FormCreate();
+    void LoadSettings();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
@@ -102,6 +107,8 @@ private:
     const Clock& m_clock;
     StatusLog m_statusLog;
     CloseSequence m_closeSequence;
+    std::unique_ptr<SettingsScreen> m_settingsScreen;
+    std::unique_ptr<Settings> m_settings;
     TrackerView m_view = TrackerView::Track;
     bool m_terminateRequested = false;
     bool m_closing = false;

@@ -9,9 +9,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 
 namespace {
 const QSize kTrackViewSize(570, 360);
+}
+
+QString DefaultSettingsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Attendra");
 }
 
 Settings::Settings(ProgramState& state, SettingsHost& host, const Clock& clock, const QString& sFolder)
@@ -90,8 +95,10 @@ void Settings::LoadStatusPictures() {
         if (!QFileInfo::exists(sPath))
             continue;
         QImage image;
-        if (image.load(sPath, "PNG"))
-            m_host.ApplyStatusPicture(QLatin1String(picture.replaces), image);
+        if (!image.load(sPath, "PNG"))
+            continue;
+        m_statusPictures.insert(QLatin1String(picture.replaces), image);
+        m_host.ApplyStatusPicture(QLatin1String(picture.replaces), image);
     }
 }
 

@@ -2,12 +2,17 @@
 
 #include "appearance/SettingsValues.h"
 
+#include <QHash>
+#include <QImage>
 #include <QString>
 
 class Clock;
 class SettingsEvents;
 class SettingsHost;
 struct ProgramState;
+
+// The data folder's path, where the settings file lives.
+QString DefaultSettingsFolder();
 
 // The per-user preferences file "Attendra.ini" in the data folder: read once at start,
 // rewritten whole after each preference change and at exit.
@@ -28,6 +33,8 @@ public:
     // options, last update check); owners change them and call SaveSettings.
     SettingsValues& Values() { return m_values; }
     const SettingsValues& Values() const { return m_values; }
+    // The custom status pictures found at start, by the name of the stock picture they replace.
+    const QHash<QString, QImage>& CustomStatusPictures() const { return m_statusPictures; }
 
 private:
     bool EnsureFolder() const;
@@ -44,4 +51,5 @@ private:
     QString m_folder;
     QString m_programFolder;
     SettingsValues m_values;
+    QHash<QString, QImage> m_statusPictures;
 };

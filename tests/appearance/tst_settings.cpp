@@ -394,8 +394,7 @@ void TestSettings::customStatusPictures() {
     QCOMPARE(host.pictures.value("imgErrorInvalidPIN"), QSize(5, 6));
     QVERIFY(!host.pictures.contains("imgErrorError"));
     QCOMPARE(host.pictures.size(), 2);
-    for (const QString& name :
-         {"CheckedIn.png", "Error.png", "program/CheckedIn.png", "program/InvalidPIN.png"})
+    for (const char* name : {"CheckedIn.png", "Error.png", "program/CheckedIn.png", "program/InvalidPIN.png"})
         QFile::remove(m_dir.filePath(QLatin1String(name)));
 }
 
