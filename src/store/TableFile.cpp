@@ -4,7 +4,13 @@
 #include "store/StoreError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 const char* const kStoreTable = "_attendra_store";
@@ -103,6 +109,15 @@ bool TableFile::RemoveWithCompanions(const QString& path) {
     QFile::remove(path + QLatin1String("-wal"));
     QFile::remove(path + QLatin1String("-shm"));
     return QFile::remove(path) || !QFile::exists(path);
+}
+
+void TableFile::SyncFolder(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 TableFile::TableFile(const QString& path) : m_path(path) {}
@@ -221,6 +236,34 @@ bool TableFile::NeedsFullWrite(const TableDef& def) {
 }
 
 void TableFile::Write(const TableDef& def, const Changes& changes) {
+    if (changes.replaceAll)
+        WriteWholeFile(def, changes);
+    else
+        WriteInPlace(def, changes);
+}
+
+// A new file is built beside the old one and renamed over it, so a crash leaves either the
+// old file (or none) or the complete new one, never a file without our table.
+void TableFile::WriteWholeFile(const TableDef& def, const Changes& changes) {
+    const QString temporary = m_path + QStringLiteral(".new");
+    RemoveWithCompanions(temporary);
+    {
+        TableFile fresh(temporary);
+        fresh.WriteInPlace(def, changes);
+        fresh.Release(); // folds the log into the file and syncs it
+    }
+    Release();
+    QFile::remove(m_path + QLatin1String("-wal"));
+    QFile::remove(m_path + QLatin1String("-shm"));
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        RemoveWithCompanions(temporary);
+        throw FileError(QStringLiteral("%1: cannot write (%2)").arg(m_path, reason));
+    }
+    SyncFolder(m_path);
+}
+
+void TableFile::WriteInPlace(const TableDef& def, const Changes& changes) {
     Open(true);
     if (!m_walSet) {
         // WAL commits cost one sync of the log; FULL syncs it at every commit, so a save

@@ -6,7 +6,8 @@
 //     only the rows that changed;
 //   table "_attendra_store" (name, value): the next auto-increment value.
 // Writes run in one transaction in WAL mode with synchronous=FULL: each save is on disk when
-// it returns, and a crash leaves the file at the last completed save.
+// it returns, and a crash leaves the file at the last completed save. A file written whole
+// (first save, or a file without our layout) is built beside and renamed over the old one.
 
 #include "store/Schema.h"
 
@@ -60,6 +61,9 @@ public:
     static const char* RowKeyColumn() { return "_attendra_rowkey"; }
 
 private:
+    void WriteWholeFile(const TableDef& def, const Changes& changes);
+    void WriteInPlace(const TableDef& def, const Changes& changes);
+    static void SyncFolder(const QString& path);
     void Open(bool create);
     void Exec(const char* sql);
     QStringList Columns(const QString& tableName);

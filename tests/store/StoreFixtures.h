@@ -1,0 +1,24 @@
+#pragma once
+
+// Helpers the store tests share: files written with plain SQLite, the way another program
+// (or an older one of ours) would.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace StoreFixtures {
+// Runs SQL on a database file (created when missing); fails the test on an error.
+bool Sql(const QString& path, const QString& sql);
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& bytes);
+// An Events file as older versions wrote it: the first 20 fields, no RequireInvitation.
+void WriteOldEventsFile(const QString& path, const QStringList& eventIds);
+// The ways a data file can be unreadable, for _data tables: name and a writer.
+struct Corruption {
+    const char* name;
+    void (*write)(const QString& path, const QString& tableName);
+};
+extern const Corruption kCorruptions[4];
+} // namespace StoreFixtures
