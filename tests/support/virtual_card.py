@@ -25,6 +25,9 @@ POWER_OFF, POWER_ON, RESET, GET_ATR = 0, 1, 2, 4
 def receive_exactly(conn, size):
     data = b""
     while len(data) < size:
+        # vpcd sends power-on and the ATR request back to back; a delayed ACK would hold the
+        # second for 40 ms, so acknowledge at once.
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
         chunk = conn.recv(size - len(data))
         if not chunk:
             return None
@@ -50,6 +53,7 @@ class Card:
             self.answer = answer
             self.conn = socket.create_connection(("127.0.0.1", self.port), timeout=5)
             self.conn.settimeout(None)
+            self.conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             threading.Thread(target=self.serve, args=(self.conn,), daemon=True).start()
         return "ok"
 

@@ -1,0 +1,122 @@
+// How fast a card reaches the check-in engine through the real PC/SC stack: from the monitoring
+// thread's wait returning with the card present until CheckInOut is called (connect and serial
+// read included). The reader's own delay in noticing the card (pcscd polls vpcd) is shown beside it.
+#include "ScriptedShell.h"
+#include "cardreader/CardEvents.h"
+#include "cardreader/PcscLiteApi.h"
+#include "cardreader/TPCSCConnector.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+const QString kVirtualReader = QStringLiteral("Virtual PCD 00 00");
+constexpr int kRounds = 25;
+
+class Fixture {
+public:
+    explicit Fixture(const QString& dir) : m_dir(dir) {}
+    ~Fixture() { Run(QStringLiteral("stop")); }
+    bool Start() { return Run(QStringLiteral("start")); }
+    QString Socket() const { return m_dir + QStringLiteral("/run/pcscd/pcscd.comm"); }
+    QString CardControl() const { return m_dir + QStringLiteral("/card.sock"); }
+
+private:
+    bool Run(const QString& verb) {
+        return QProcess::execute(QStringLiteral("python3"),
+                                 {QStringLiteral(ATTENDRA_PCSCD_FIXTURE), verb, m_dir}) == 0;
+    }
+    QString m_dir;
+};
+
+bool CardCommand(const QString& control, const QByteArray& line) {
+    QLocalSocket socket;
+    socket.connectToServer(control);
+    if (!socket.waitForConnected(3000))
+        return false;
+    socket.write(line + '\n');
+    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
+    }
+    return socket.readLine().trimmed() == "ok";
+}
+
+template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+double Ms(SteadyClock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Report(const char* what, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const double median = samples[samples.size() / 2];
+    std::printf("%-52s median %8.2f ms   min %8.2f   max %8.2f   (n=%zu)\n", what, median, samples.front(),
+                samples.back(), samples.size());
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    Fixture fixture(dir.path());
+    if (!fixture.Start()) {
+        std::printf("skipped: could not start pcscd with the vpcd reader (needs root or user namespaces)\n");
+        return 0;
+    }
+    qputenv("PCSCLITE_CSOCK_NAME", fixture.Socket().toLocal8Bit());
+
+    PcscLiteApi api;
+    TPCSCConnector pcsc(api);
+    ScriptedShell shell;
+    TrackingScreen screen;
+    ProgramState state;
+    CardReaderHooks hooks;
+    std::optional<SteadyClock::time_point> checkedIn;
+    SteadyClock::time_point published;
+    hooks.CheckInOut = [&](const QString&, const QString&, bool, bool) { checkedIn = SteadyClock::now(); };
+    // Connected first, so it runs before the insertion handler: the publish this insertion acts on.
+    QObject::connect(&pcsc, &TPCSCConnector::OnCardInserted, [&] { published = pcsc.LastPublished(); });
+    CardEvents events(pcsc, shell, screen, state, hooks);
+    events.AttachTo(pcsc);
+
+    if (!pcsc.Init() || !pcsc.ReaderList().contains(kVirtualReader)) {
+        std::printf("failed: the vpcd reader is not listed\n");
+        return 1;
+    }
+    pcsc.SetUseReaderNum(int(pcsc.ReaderList().indexOf(kVirtualReader)));
+    pcsc.Open();
+    RunUntil([] { return false; }, 300);
+
+    std::vector<double> ours;
+    std::vector<double> readerNotice;
+    for (int round = 0; round < kRounds; ++round) {
+        checkedIn.reset();
+        const SteadyClock::time_point inserted = SteadyClock::now();
+        if (!CardCommand(fixture.CardControl(), "insert 410000393000009000") ||
+            !RunUntil([&] { return bool(checkedIn); })) {
+            std::printf("failed: round %d did not reach the check-in\n", round);
+            return 1;
+        }
+        ours.push_back(Ms(*checkedIn - published));
+        readerNotice.push_back(Ms(published - inserted));
+        CardCommand(fixture.CardControl(), "remove");
+        RunUntil([&] { return !state.bCardPresent; });
+    }
+    pcsc.Close();
+
+    Report("wait returned -> CheckInOut called (ours)", ours);
+    Report("card put in -> wait returned (the reader's notice)", readerNotice);
+    return 0;
+}
