@@ -1,0 +1,174 @@
+// Runs with TZ=America/New_York so daylight-saving changes are known.
+#include "store/Conversions.h"
+
+#include <QtTest>
+
+namespace {
+double At(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+    return DateTimeToDayCount(QDateTime(QDate(y, m, d), QTime(h, min, s)));
+}
+} // namespace
+
+class TestConversions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dayCounts_data();
+    void dayCounts();
+    void serverTextWritten_data();
+    void serverTextWritten();
+    void serverTextRead_data();
+    void serverTextRead();
+    void unreadableServerText_data();
+    void unreadableServerText();
+    void localAndUtcUseOffsetOfThatInstant_data();
+    void localAndUtcUseOffsetOfThatInstant();
+    void biasIsThatOfNow();
+    void convertBoolean_data();
+    void convertBoolean();
+    void hexRoundTrip_data();
+    void hexRoundTrip();
+    void hexDecodeRejectsNonHex();
+};
+
+void TestConversions::dayCounts_data() {
+    QTest::addColumn<double>("count");
+    QTest::addColumn<QDateTime>("value");
+    QTest::newRow("day zero") << 0.0 << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QTest::newRow("noon") << 41705.5 << QDateTime(QDate(2014, 3, 7), QTime(12, 0));
+    QTest::newRow("before day zero") << -1.25 << QDateTime(QDate(1899, 12, 29), QTime(6, 0));
+    QTest::newRow("last second") << 41705.0 + 86399.0 / 86400
+                                 << QDateTime(QDate(2014, 3, 7), QTime(23, 59, 59));
+}
+
+void TestConversions::dayCounts() {
+    QFETCH(double, count);
+    QFETCH(QDateTime, value);
+    QCOMPARE(DayCountToDateTime(count), value);
+    QCOMPARE(DateTimeToDayCount(value), count);
+}
+
+void TestConversions::serverTextWritten_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("afternoon") << At(2014, 3, 7, 14, 5, 9) << "3/7/2014 2:05:09 PM";
+    QTest::newRow("midnight drops the time") << At(2014, 1, 3) << "1/3/2014";
+    QTest::newRow("just after midnight") << At(2014, 1, 3, 0, 0, 1) << "1/3/2014 12:00:01 AM";
+    QTest::newRow("noon") << At(2013, 12, 31, 12) << "12/31/2013 12:00:00 PM";
+}
+
+void TestConversions::serverTextWritten() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QvDateTimeToString(value), text);
+    QCOMPARE(QvStringToDateTime(text), value);
+}
+
+void TestConversions::serverTextRead_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("date alone") << "12/31/2013" << At(2013, 12, 31);
+    QTest::newRow("24-hour time") << "3/7/2014 14:05:09" << At(2014, 3, 7, 14, 5, 9);
+    QTest::newRow("no seconds") << "3/7/2014 2:05 PM" << At(2014, 3, 7, 14, 5);
+    QTest::newRow("12 AM is midnight") << "3/7/2014 12:00:00 AM" << At(2014, 3, 7);
+    QTest::newRow("lower case") << "03/07/2014 2:05:09 pm" << At(2014, 3, 7, 14, 5, 9);
+}
+
+void TestConversions::serverTextRead() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(QvStringToDateTime(text), value);
+}
+
+void TestConversions::unreadableServerText_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"", "abc", "2014-03-07", "13/1/2014", "2/30/2014", "3/7/14", "3/7/2014 25:00:00",
+                             "3/7/2014 13:00:00 PM", "3/7/2014 2:05:09 PM extra"})
+        QTest::newRow(text) << QString(text);
+}
+
+void TestConversions::unreadableServerText() {
+    QFETCH(QString, text);
+    QVERIFY_THROWS_EXCEPTION(ConversionError, QvStringToDateTime(text));
+}
+
+void TestConversions::localAndUtcUseOffsetOfThatInstant_data() {
+    QTest::addColumn<double>("local");
+    QTest::addColumn<double>("utc");
+    // New York changed to daylight time on 14 March 2021 and back on 7 November 2021.
+    QTest::newRow("standard time before") << At(2021, 3, 13, 12) << At(2021, 3, 13, 17);
+    QTest::newRow("daylight time after") << At(2021, 3, 15, 12) << At(2021, 3, 15, 16);
+    QTest::newRow("daylight time before") << At(2021, 11, 6, 23, 30) << At(2021, 11, 7, 3, 30);
+    QTest::newRow("standard time after") << At(2021, 11, 8, 0, 30) << At(2021, 11, 8, 5, 30);
+    QTest::newRow("event date at midnight") << At(2021, 7, 1) << At(2021, 7, 1, 4);
+}
+
+void TestConversions::localAndUtcUseOffsetOfThatInstant() {
+    QFETCH(double, local);
+    QFETCH(double, utc);
+    QCOMPARE(LocalDateTimeToUTCDateTime(local), utc);
+    QCOMPARE(UTCDateTimeToLocalDateTime(utc), local);
+}
+
+void TestConversions::biasIsThatOfNow() {
+    const int bias = TimeZoneBias();
+    QVERIFY2(bias == 18000 || bias == 14400, qPrintable(QString::number(bias)));
+    const double now = DateTimeToDayCount(QDateTime::currentDateTime());
+    QVERIFY(qAbs(LocalDateTimeToUTCDateTime(now) - (now + bias / 86400.0)) < 1e-6);
+}
+
+void TestConversions::convertBoolean_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("TRUE") << "TRUE"
+                          << "1";
+    QTest::newRow("true") << "true"
+                          << "1";
+    QTest::newRow("tRuE") << "tRuE"
+                          << "1";
+    QTest::newRow("false") << "false"
+                           << "0";
+    QTest::newRow("digit 1") << "1"
+                             << "0";
+    QTest::newRow("yes") << "yes"
+                         << "0";
+    QTest::newRow("empty") << ""
+                           << "0";
+    QTest::newRow("padded") << " true"
+                            << "0";
+}
+
+void TestConversions::convertBoolean() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(ConvertBoolean(text), expected);
+}
+
+void TestConversions::hexRoundTrip_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("delimited");
+    QTest::newRow("two bytes") << QByteArray("\x0a\xff", 2) << QByteArray("0AFF") << QByteArray("$0A$FF");
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("zero byte") << QByteArray(1, '\0') << QByteArray("00") << QByteArray("$00");
+}
+
+void TestConversions::hexRoundTrip() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, delimited);
+    QCOMPARE(HexEncode(bytes, false), plain);
+    QCOMPARE(HexEncode(bytes, true), delimited);
+    QCOMPARE(HexDecode(plain), bytes);
+    QCOMPARE(HexDecode(delimited), bytes);
+    QCOMPARE(HexDecode(plain.toLower()), bytes);
+}
+
+void TestConversions::hexDecodeRejectsNonHex() {
+    QCOMPARE(HexDecode("0AF"), QByteArray("\x0a", 1));
+    QCOMPARE(HexDecode("$0$A"), QByteArray("\x0a", 1));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, HexDecode("0G"));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, HexDecode("$0A$ZZ"));
+}
+
+QTEST_GUILESS_MAIN(TestConversions)
+#include "tst_conversions.moc"
