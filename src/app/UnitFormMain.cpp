@@ -7,7 +7,12 @@
 #include "app/Version.h"
 #include "appearance/Settings.h"
 #include "appearance/SettingsScreen.h"
+#include "cardreader/CardEvents.h"
+#include "cardreader/PcscLiteApi.h"
+#include "cardreader/ReaderSelection.h"
+#include "cardreader/TPCSCConnector.h"
 #include "cardreader/UnitFormSelectReader.h"
+#include "tracking/TrackingDisplay.h"
 #include "tracking/UnitFormCardlessCheckin.h"
 #include "tracking/UnitFormPIN.h"
 
@@ -109,11 +114,55 @@ void TfrmMain::FormCreate() {
     tmrFirstRun->setInterval(750);
     tmrFirstRun->setSingleShot(true);
     m_closeSequence.AddTimerToStop(tmrPCSCDelay);
+    connect(tmrPCSCDelay, &QTimer::timeout, this, &TfrmMain::tmrPCSCDelayTimer);
+    CreateCardReader();
 
     DoShowTrack();
     LoadSettings();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
+}
+
+void TfrmMain::CreateCardReader() {
+    m_pcscApi = std::make_unique<PcscLiteApi>();
+    pcsc = std::make_unique<TPCSCConnector>(*m_pcscApi);
+    m_closeSequence.AddTimerToStop(pcsc->ProcTimer());
+
+    CardReaderHooks& hooks = m_cardReaderHooks;
+    hooks.ClearCheckInOut = [this](bool bClear) {
+        TrackingDisplay(m_trackingScreen, m_state).ClearCheckInOut(bClear);
+    };
+    hooks.ClearAgentPhoto = [this] { TrackingDisplay(m_trackingScreen, m_state).ClearAgentPhoto(); };
+    hooks.DoShowTrack = [this] { DoShowTrack(); };
+    hooks.FocusCardSN = [this] {
+        if (m_view == TrackerView::Track)
+            m_trackingScreen.FocusCardSN();
+    };
+    hooks.SaveSettings = [this] {
+        if (m_settings)
+            m_settings->SaveSettings();
+    };
+    // CheckInOut, SaveNow and CurrentEvent are set by the check-in engine and the data module.
+
+    m_cardEvents = std::make_unique<CardEvents>(*pcsc, *this, m_trackingScreen, m_state, m_cardReaderHooks);
+    m_cardEvents->AttachTo(*pcsc);
+    m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *this, m_state, m_cardReaderHooks);
+    connect(findChild<QAction*>(QStringLiteral("mmiSelectSmartCardReader")), &QAction::triggered, this,
+            &TfrmMain::mmiSelectSmartCardReaderClick);
+}
+
+void TfrmMain::tmrPCSCDelayTimer() {
+    tmrPCSCDelay->stop();
+    m_readerSelection->ConnectToReader();
+}
+
+void TfrmMain::DoSelectSmartCardReader() {
+    m_readerSelection->DoSelectSmartCardReader();
+}
+
+void TfrmMain::mmiSelectSmartCardReaderClick() {
+    DoSelectSmartCardReader();
+    m_cardReaderHooks.SaveSettings();
 }
 
 void TfrmMain::LoadSettings() {

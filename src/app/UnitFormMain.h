@@ -5,6 +5,8 @@
 #include "app/ProgramState.h"
 #include "app/Shell.h"
 #include "app/StatusLog.h"
+#include "cardreader/CardReaderHooks.h"
+#include "tracking/TrackingScreen.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -19,6 +21,10 @@ class TfrmViewLog;
 class TfrmAbout;
 class TfrmPIN;
 class TfrmSelectReader;
+class PcscApi;
+class TPCSCConnector;
+class CardEvents;
+class ReaderSelection;
 class Settings;
 class SettingsScreen;
 class TfrmCardlessCheckin;
@@ -60,6 +66,9 @@ public:
     void DoExit();
     void DoShowStatusLog();
     void DoShowAbout();
+    void DoSelectSmartCardReader();
+    void mmiSelectSmartCardReaderClick();
+    void tmrPCSCDelayTimer();
 
     void imgTrackClick() { DoShowTrack(); }
     void imgEventsClick();
@@ -76,6 +85,10 @@ public:
     StatusLog& StatusLogLines() { return m_statusLog; }
     CloseSequence& CloseSteps() { return m_closeSequence; }
     Settings& AppSettings() { return *m_settings; }
+    // What the card path calls elsewhere (check-in engine, saves, current event): set by their owners.
+    CardReaderHooks& CardReaderWiring() { return m_cardReaderHooks; }
+    TPCSCConnector& PCSC() { return *pcsc; }
+    TrackingScreen& TrackScreen() { return m_trackingScreen; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     TfrmAbout* AboutWindow() const { return frmAbout; }
     TfrmPIN* PINWindow() const { return frmPIN; }
@@ -94,6 +107,7 @@ private:
 
     void FormCreate();
     void LoadSettings();
+    void CreateCardReader();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
@@ -109,6 +123,13 @@ private:
     CloseSequence m_closeSequence;
     std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::unique_ptr<Settings> m_settings;
+    TrackingScreen m_trackingScreen;
+    CardReaderHooks m_cardReaderHooks;
+    // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
+    std::unique_ptr<PcscApi> m_pcscApi;
+    std::unique_ptr<TPCSCConnector> pcsc;
+    std::unique_ptr<CardEvents> m_cardEvents;
+    std::unique_ptr<ReaderSelection> m_readerSelection;
     TrackerView m_view = TrackerView::Track;
     bool m_terminateRequested = false;
     bool m_closing = false;
