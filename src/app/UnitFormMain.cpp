@@ -12,6 +12,7 @@
 #include "cardreader/ReaderSelection.h"
 #include "cardreader/TPCSCConnector.h"
 #include "cardreader/UnitFormSelectReader.h"
+#include "store/DataModule.h"
 #include "tracking/TrackingDisplay.h"
 #include "tracking/UnitFormCardlessCheckin.h"
 #include "tracking/UnitFormPIN.h"
@@ -117,7 +118,13 @@ void TfrmMain::FormCreate() {
     connect(tmrPCSCDelay, &QTimer::timeout, this, &TfrmMain::tmrPCSCDelayTimer);
     CreateCardReader();
 
+    m_dataModule = std::make_unique<DataModule>(*this);
+    m_dataModule->UpdateDatabase();
     DoShowTrack();
+    if (!OpenTables()) {
+        m_terminateRequested = true;
+        return;
+    }
     LoadSettings();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
@@ -163,6 +170,37 @@ void TfrmMain::DoSelectSmartCardReader() {
 void TfrmMain::mmiSelectSmartCardReaderClick() {
     DoSelectSmartCardReader();
     m_cardReaderHooks.SaveSettings();
+}
+
+bool TfrmMain::OpenTables() {
+    DataModule& data = *m_dataModule;
+    data.FillLookupTables();
+    if (!data.LoadTables())
+        return false;
+    m_closeSequence.AddTimerToStop(data.tmrSave());
+    m_closeSequence.SetSaveTables([&data] { data.SaveNow(); });
+    data.cdsEvents.AfterScroll.Add([this](Cursor&) { ShowSelectedEvent(); });
+    data.cdsEvents.ViewChanged.Add([this](Cursor&) { ShowSelectedEvent(); });
+    connect(bnEventsLeft, &QToolButton::clicked, this, &TfrmMain::bnEventsLeftClick);
+    connect(bnEventsRight, &QToolButton::clicked, this, &TfrmMain::bnEventsRightClick);
+    data.CreateIndexes();
+    data.ActivateTables();
+    ShowSelectedEvent();
+    return true;
+}
+
+void TfrmMain::ShowSelectedEvent() {
+    Table& events = m_dataModule->cdsEvents;
+    const bool active = events.Active();
+    lblSelectedEvent->setText(active ? events.FieldByName(QStringLiteral("Name")).AsString() : QString());
+}
+
+void TfrmMain::bnEventsLeftClick() {
+    ReportStoreErrors(*this, [this] { m_dataModule->cdsEvents.Prior(); });
+}
+
+void TfrmMain::bnEventsRightClick() {
+    ReportStoreErrors(*this, [this] { m_dataModule->cdsEvents.Next(); });
 }
 
 void TfrmMain::LoadSettings() {

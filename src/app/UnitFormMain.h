@@ -28,6 +28,7 @@ class ReaderSelection;
 class Settings;
 class SettingsScreen;
 class TfrmCardlessCheckin;
+class DataModule;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -43,6 +44,8 @@ public:
     void CreateSecondaryWindows();
     // A data file could not be read: the program ends without showing this window.
     bool TerminateRequested() const { return m_terminateRequested; }
+    // The tables and their rules; the views and the check-in engine work through it.
+    DataModule& Data() { return *m_dataModule; }
 
     void Status(const QString& sStatus, bool bLog) override;
     int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
@@ -106,6 +109,10 @@ private:
     };
 
     void FormCreate();
+    bool OpenTables();
+    void ShowSelectedEvent();
+    void bnEventsLeftClick();
+    void bnEventsRightClick();
     void LoadSettings();
     void CreateCardReader();
     void BuildTabStrip(QWidget* parent);
@@ -121,6 +128,7 @@ private:
     const Clock& m_clock;
     StatusLog m_statusLog;
     CloseSequence m_closeSequence;
+    std::unique_ptr<DataModule> m_dataModule;
     std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::unique_ptr<Settings> m_settings;
     TrackingScreen m_trackingScreen;
