@@ -2,13 +2,13 @@
 // thread's wait returning with the card present until CheckInOut is called (connect and serial
 // read included). The reader's own delay in noticing the card (pcscd polls vpcd) is shown beside it.
 #include "ScriptedShell.h"
+#include "VirtualCardControl.h"
 #include "cardreader/CardEvents.h"
 #include "cardreader/PcscLiteApi.h"
 #include "cardreader/TPCSCConnector.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -36,17 +36,6 @@ private:
     }
     QString m_dir;
 };
-
-bool CardCommand(const QString& control, const QByteArray& line) {
-    QLocalSocket socket;
-    socket.connectToServer(control);
-    if (!socket.waitForConnected(3000))
-        return false;
-    socket.write(line + '\n');
-    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
-    }
-    return socket.readLine().trimmed() == "ok";
-}
 
 template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
     QDeadlineTimer deadline(timeoutMs);
@@ -104,14 +93,14 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < kRounds; ++round) {
         checkedIn.reset();
         const SteadyClock::time_point inserted = SteadyClock::now();
-        if (!CardCommand(fixture.CardControl(), "insert 410000393000009000") ||
+        if (!VirtualCardCommand(fixture.CardControl(), "insert 410000393000009000") ||
             !RunUntil([&] { return bool(checkedIn); })) {
             std::printf("failed: round %d did not reach the check-in\n", round);
             return 1;
         }
         ours.push_back(Ms(*checkedIn - published));
         readerNotice.push_back(Ms(published - inserted));
-        CardCommand(fixture.CardControl(), "remove");
+        VirtualCardCommand(fixture.CardControl(), "remove");
         RunUntil([&] { return !state.bCardPresent; });
     }
     pcsc.Close();

@@ -1,13 +1,13 @@
 // The card path through the real PC/SC stack: a private pcscd with the vpcd reader and the
 // virtual card of tests/support, started by the CTest fixture.
 #include "ScriptedShell.h"
+#include "VirtualCardControl.h"
 #include "cardreader/CardEvents.h"
 #include "cardreader/PcscLiteApi.h"
 #include "cardreader/ReaderSelection.h"
 #include "cardreader/TPCSCConnector.h"
 #include "tracking/TrackingDisplay.h"
 
-#include <QLocalSocket>
 #include <QTest>
 
 namespace {
@@ -17,14 +17,7 @@ constexpr int kNoticeTimeoutMs = 10000;
 
 // Puts the virtual card into the reader and takes it out again.
 bool CardCommand(const QByteArray& line) {
-    QLocalSocket control;
-    control.connectToServer(qEnvironmentVariable("ATTENDRA_VCARD_CONTROL"));
-    if (!control.waitForConnected(3000))
-        return false;
-    control.write(line + '\n');
-    while (!control.canReadLine() && control.waitForReadyRead(5000)) {
-    }
-    return control.readLine().trimmed() == "ok";
+    return VirtualCardCommand(qEnvironmentVariable("ATTENDRA_VCARD_CONTROL"), line);
 }
 
 // Waits until pcscd itself reports the card in the reader.
