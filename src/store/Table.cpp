@@ -76,7 +76,8 @@ void Table::Reopen() {
 
 bool Table::ChangedSinceSave() const {
     const TableData& data = Data();
-    return data.loaded && (data.HasChanges() || (!data.fileName.isEmpty() && !QFile::exists(data.fileName)));
+    return data.loaded &&
+           (data.HasChanges() || (!data.fileName.isEmpty() && !TableFile::IsFile(data.fileName)));
 }
 
 void Table::SaveToFile() {

@@ -105,6 +105,11 @@ std::vector<FieldDef> StoredFields(const TableDef& def) {
 }
 } // namespace
 
+bool TableFile::IsFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
 bool TableFile::RemoveWithCompanions(const QString& path) {
     QFile::remove(path + QLatin1String("-wal"));
     QFile::remove(path + QLatin1String("-shm"));
@@ -216,7 +221,7 @@ TableFile::Contents TableFile::Load(const TableDef& def) {
 }
 
 bool TableFile::NeedsFullWrite(const TableDef& def) {
-    if (!QFile::exists(m_path)) {
+    if (!IsFile(m_path)) {
         // A connection to a file deleted behind our back would write nowhere, and a log left
         // beside it must not be applied to the new file.
         Release();

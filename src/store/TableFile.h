@@ -57,6 +57,8 @@ public:
     // Deletes a data file with its write-ahead log and shared-memory companions; true when
     // the data file is gone.
     static bool RemoveWithCompanions(const QString& path);
+    // A data file stands at path (a folder in its place does not count).
+    static bool IsFile(const QString& path);
 
     static const char* RowKeyColumn() { return "_attendra_rowkey"; }
 

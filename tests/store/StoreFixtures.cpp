@@ -42,7 +42,6 @@ void WriteOldEventsFile(const QString& path, const QStringList& eventIds) {
     Sql(path, sql);
 }
 
-namespace {
 const TableDef& DefinitionOf(const QString& table) {
     for (const TableDef* def : {&TableDefinitions::Events(), &TableDefinitions::Invitations(),
                                 &TableDefinitions::Attendance(), &TableDefinitions::AgentData()})
@@ -51,6 +50,7 @@ const TableDef& DefinitionOf(const QString& table) {
     return TableDefinitions::Events();
 }
 
+namespace {
 // A good data file of ours, cut in the middle.
 void Truncated(const QString& path, const QString& table) {
     {

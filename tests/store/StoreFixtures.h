@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+struct TableDef;
+
 namespace StoreFixtures {
 // Runs SQL on a database file (created when missing); fails the test on an error.
 bool Sql(const QString& path, const QString& sql);
@@ -15,6 +17,7 @@ QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
 // An Events file as older versions wrote it: the first 20 fields, no RequireInvitation.
 void WriteOldEventsFile(const QString& path, const QStringList& eventIds);
+const TableDef& DefinitionOf(const QString& tableName);
 // The ways a data file can be unreadable, for _data tables: name and a writer.
 struct Corruption {
     const char* name;
