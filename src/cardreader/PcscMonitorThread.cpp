@@ -53,8 +53,8 @@ void PcscMonitorThread::run() {
         Publish(eventState, result);
         if (result == SCARD_S_SUCCESS)
             continue;
-        if (PcscContextLost(result))
-            DropContext();
+        // Start again on a fresh context: after pcscd restarts, the old one never recovers.
+        DropContext();
         PauseAfterFailure();
     }
     DropContext();
