@@ -88,6 +88,11 @@ void DataModule::AttachEventsRules() {
             }
     });
     cdsEvents.AfterScroll.Add([this](Cursor&) { FilterToCurrentEvent(); });
+    // A new event, or one whose identifier changed, gets its own lists once it is posted.
+    cdsEvents.AfterPost().Add([this](Cursor&) {
+        if (CurrentEventFilterKey() != m_filteredEvent)
+            FilterToCurrentEvent();
+    });
 }
 
 void DataModule::AttachAttendanceRules() {
@@ -120,14 +125,21 @@ void DataModule::FilterToCurrentEvent() {
     static const Filter noAttendance = Filter::Parse(QStringLiteral("EventID = 0"));
     static const Filter noInvitations = Filter::Parse(QStringLiteral("Deleted = False AND EventID = 0"));
     static const Filter notDeleted = Filter::Parse(QStringLiteral("Deleted = False"));
-    if (!cdsEvents.Active() || cdsEvents.IsEmpty()) {
+    m_filteredEvent = CurrentEventFilterKey();
+    if (!m_filteredEvent) {
         cdsAttendance.ApplyFilter(noAttendance);
         cdsInvitations.ApplyFilter(noInvitations);
         return;
     }
-    const QString sEventID = cdsEvents.FieldByName(QStringLiteral("EventID")).AsString();
+    const QString sEventID = *m_filteredEvent;
     cdsAttendance.ApplyFilter(Filter::FieldEquals(QStringLiteral("EventID"), sEventID));
     cdsInvitations.ApplyFilter(notDeleted.And(Filter::FieldEquals(QStringLiteral("EventID"), sEventID)));
+}
+
+std::optional<QString> DataModule::CurrentEventFilterKey() {
+    if (!cdsEvents.Active() || (cdsEvents.State() == DataSetState::Browse && cdsEvents.IsEmpty()))
+        return std::nullopt;
+    return cdsEvents.FieldByName(QStringLiteral("EventID")).AsString();
 }
 
 // ---- Start-up ----

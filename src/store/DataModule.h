@@ -15,7 +15,8 @@
 //   Events/Attendance/Invitations after insert: Modified := false.
 //   Events before post (editing): Modified := true when a tracked field changed.
 //   Events after scroll (main cursor): Attendance filtered to the event, Invitations to the
-//     event's records not Deleted; nothing when no event is visible.
+//     event's records not Deleted; nothing when no event is visible. Also after a post that
+//     changed the current event's identifier (a new event, an identifier from the server).
 //   Attendance before post (editing): a changed non-null Notes sets Modified and requests
 //     the attendance refresh (Timer1, 100 ms: close and reopen Attendance, same record).
 //   Invitations before post (editing): a changed Deleted sets Modified.
@@ -26,6 +27,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -77,6 +79,8 @@ private:
     void AttachAttendanceRules();
     void AttachInvitationsRules();
     void FilterToCurrentEvent();
+    // The current event's identifier, or nothing when no event is visible.
+    std::optional<QString> CurrentEventFilterKey();
     bool LoadTable(Table& table, const QString& dataFolder);
     void ShowRecoveryDialog(Table& table);
     void tmrSaveTimer();
@@ -87,6 +91,7 @@ private:
     QTimer* m_tmrSave;
     QTimer* m_timer1;
     bool m_notesRefreshPending = false;
+    std::optional<QString> m_filteredEvent;
     Notification<> m_beforeSave;
 };
 
