@@ -687,8 +687,9 @@ CheckInEngine::Outcome CheckInEngine::RecordRepeatOffline(Attempt& a, const QStr
             WritePerson(attendance, a.sLastName, a.sFirstName, a.sCompany, a.sTelephone, a.sNotes);
         attendance.Post();
         ShowCheckedOut(sWho, a.now);
-        // Without a save request a crash before the next save would lose the check-out.
+        // Written at once like a check-in: a crash before some later save would lose the check-out.
         m_dm.Save();
+        m_dm.RefreshAttendance();
     } else {
         ShowCheckedIn(sWho, a.dtCheckIn);
     }

@@ -382,6 +382,7 @@ void TestCheckInEngine::sameCardAgain() {
         QCOMPARE(m_shell.LastStatus(), kCard + " checked out at " + TimeText(m_clock.now()) + '.');
         // A check-out must not wait for some later save to reach the disk.
         QVERIFY(m_dm->tmrSave()->isActive());
+        QVERIFY(!m_dm->cdsAttendance.ChangedSinceSave());
     } else if (!asked) {
         QVERIFY(View().checkedInVisible);
         QCOMPARE(m_shell.LastStatus(), kCard + " checked in at " + TimeText(firstTime) + '.');
