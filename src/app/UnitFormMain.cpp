@@ -149,13 +149,26 @@ void TfrmMain::CreateCardReader() {
         if (m_settings)
             m_settings->SaveSettings();
     };
-    // CheckInOut, SaveNow and CurrentEvent are set by the check-in engine and the data module.
+    hooks.SaveNow = [this] { m_dataModule->SaveNow(); };
+    hooks.CurrentEvent = [this] { return CurrentEventForCard(); };
+    // CheckInOut is set where the check-in engine is created.
 
     m_cardEvents = std::make_unique<CardEvents>(*pcsc, *this, m_trackingScreen, m_state, m_cardReaderHooks);
     m_cardEvents->AttachTo(*pcsc);
     m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *this, m_state, m_cardReaderHooks);
     connect(findChild<QAction*>(QStringLiteral("mmiSelectSmartCardReader")), &QAction::triggered, this,
             &TfrmMain::mmiSelectSmartCardReaderClick);
+}
+
+CurrentEventFlags TfrmMain::CurrentEventForCard() {
+    CurrentEventFlags flags;
+    Table& events = m_dataModule->cdsEvents;
+    flags.bHasEvents = events.Active() && !events.IsEmpty();
+    if (flags.bHasEvents) {
+        flags.bRequireInvitation = events.FieldByName(QStringLiteral("RequireInvitation")).AsBoolean();
+        flags.bAllowSNScan = events.FieldByName(QStringLiteral("AllowSNScan")).AsBoolean();
+    }
+    return flags;
 }
 
 void TfrmMain::tmrPCSCDelayTimer() {

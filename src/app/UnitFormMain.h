@@ -115,6 +115,7 @@ private:
     void bnEventsRightClick();
     void LoadSettings();
     void CreateCardReader();
+    CurrentEventFlags CurrentEventForCard();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
