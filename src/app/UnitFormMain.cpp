@@ -12,6 +12,7 @@
 #include "cardreader/ReaderSelection.h"
 #include "cardreader/TPCSCConnector.h"
 #include "cardreader/UnitFormSelectReader.h"
+#include "events/EventViews.h"
 #include "store/DataModule.h"
 #include "tracking/TrackingDisplay.h"
 #include "tracking/UnitFormCardlessCheckin.h"
@@ -125,6 +126,7 @@ void TfrmMain::FormCreate() {
         m_terminateRequested = true;
         return;
     }
+    m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock);
     LoadSettings();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
@@ -182,7 +184,7 @@ void TfrmMain::DoSelectSmartCardReader() {
 
 void TfrmMain::mmiSelectSmartCardReaderClick() {
     DoSelectSmartCardReader();
-    m_cardReaderHooks.SaveSettings();
+    CardReaderHooks::Call(m_cardReaderHooks.SaveSettings);
 }
 
 bool TfrmMain::OpenTables() {
@@ -220,7 +222,9 @@ void TfrmMain::LoadSettings() {
     m_settingsScreen = std::make_unique<SettingsScreen>(*this, [this] { DoShowTrack(); });
     m_settings = std::make_unique<Settings>(m_state, *m_settingsScreen, m_clock, DefaultSettingsFolder());
     m_closeSequence.SetSaveSettings([this] { m_settings->SaveSettings(); });
+    m_eventViews->ConnectSettings(*m_settings, *m_settingsScreen);
     m_settings->LoadSettings();
+    m_eventViews->DoShowHiddenEvents();
 }
 
 void TfrmMain::BuildTabStrip(QWidget* parent) {

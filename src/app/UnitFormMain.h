@@ -29,6 +29,7 @@ class Settings;
 class SettingsScreen;
 class TfrmCardlessCheckin;
 class DataModule;
+class EventViews;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -46,6 +47,7 @@ public:
     bool TerminateRequested() const { return m_terminateRequested; }
     // The tables and their rules; the views and the check-in engine work through it.
     DataModule& Data() { return *m_dataModule; }
+    EventViews& EventsAndAttendance() { return *m_eventViews; }
 
     void Status(const QString& sStatus, bool bLog) override;
     int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
@@ -130,6 +132,8 @@ private:
     StatusLog m_statusLog;
     CloseSequence m_closeSequence;
     std::unique_ptr<DataModule> m_dataModule;
+    // Declared after the data module so it goes first: its views follow the tables.
+    std::unique_ptr<EventViews> m_eventViews;
     std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::unique_ptr<Settings> m_settings;
     TrackingScreen m_trackingScreen;

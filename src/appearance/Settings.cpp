@@ -4,19 +4,19 @@
 #include "app/ProgramState.h"
 #include "appearance/SettingsHost.h"
 #include "appearance/StartupEvent.h"
+#include "store/DataFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QStandardPaths>
 
 namespace {
 const QSize kTrackViewSize(570, 360);
 }
 
 QString DefaultSettingsFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Attendra");
+    return GetSaveFolder() + QStringLiteral("/Attendra");
 }
 
 Settings::Settings(ProgramState& state, SettingsHost& host, const Clock& clock, const QString& sFolder)

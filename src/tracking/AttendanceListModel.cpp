@@ -84,10 +84,9 @@ AttendeePhotoShown ShowAttendeePhoto(Table& agentData, const QString& sCardSN, c
     if (!agentData.FieldByName(QStringLiteral("Image")).IsNull())
         return AttendeePhotoShown::Photo;
     const QString sURL = agentData.FieldByName(QStringLiteral("PhotoURL")).AsString();
-    if (state.bOffline || sURL.isEmpty() || state.bDrawingInProgress)
+    if (state.bOffline || sURL.isEmpty() || state.bDrawingInProgress || !GetAgentPhoto)
         return AttendeePhotoShown::Hidden;
-    if (GetAgentPhoto)
-        GetAgentPhoto(sCardSN, sURL);
+    GetAgentPhoto(sCardSN, sURL);
     return AttendeePhotoShown::Loading;
 }
 

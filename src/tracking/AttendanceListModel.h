@@ -16,7 +16,8 @@ void AttendanceCalcFields(CalcRecord& record);
 enum class AttendeePhotoShown { Hidden, Photo, Loading };
 using GetAgentPhotoFunction = std::function<void(const QString& sCardSN, const QString& sURL)>;
 // Looks the card up in the photo cache (whose cursor ends on the attendee's row) and starts
-// the download when the cached picture is missing and may be fetched.
+// the download when the cached picture is missing and may be fetched (never without a
+// GetAgentPhoto to call).
 AttendeePhotoShown ShowAttendeePhoto(Table& agentData, const QString& sCardSN, const ProgramState& state,
                                      const GetAgentPhotoFunction& GetAgentPhoto);
 

@@ -1,0 +1,254 @@
+#include "events/EventsView.h"
+
+#include "app/Shell.h"
+#include "events/EventLifecycle.h"
+#include "events/EventSync.h"
+#include "events/FieldEditing.h"
+#include "store/Conversions.h"
+#include "store/DataModule.h"
+#include "tracking/CursorTableView.h"
+#include "tracking/EventsListModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+const int kDescriptionLength = 255;
+const QStringList kEventTypes = {QStringLiteral("Open House"), QStringLiteral("Meeting"),
+                                 QStringLiteral("CE Course"), QStringLiteral("Custom Event"),
+                                 QStringLiteral("Training")};
+
+template <typename Widget> Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit* LineEdit(const char* name, int maxLength) {
+    auto* edit = Named(new QLineEdit, name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+} // namespace
+
+EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, EventSync& sync, Shell& shell,
+                       QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_lifecycle(lifecycle), m_sync(sync), m_shell(shell) {
+    setObjectName(QStringLiteral("EventsView"));
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(BuildList(), 1);
+    row->addWidget(BuildDetails(), 1);
+    ConnectDetails();
+
+    Table& events = m_dm.cdsEvents;
+    m_afterScrollId = events.AfterScroll.Add([this](Cursor&) { ShowSelectedEvent(); });
+    m_viewChangedId = events.ViewChanged.Add([this](Cursor&) { ShowSelectedEvent(); });
+    m_beforeSaveId = m_dm.BeforeSave().Add([this] { CommitPendingEdits(); });
+    ShowSelectedEvent();
+}
+
+EventsView::~EventsView() {
+    m_dm.cdsEvents.AfterScroll.Remove(m_afterScrollId);
+    m_dm.cdsEvents.ViewChanged.Remove(m_viewChangedId);
+    m_dm.BeforeSave().Remove(m_beforeSaveId);
+}
+
+QWidget* EventsView::BuildList() {
+    auto* panel = new QWidget(this);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    m_model = new EventsListModel(m_dm.cdsEvents, this);
+    sgEvents = Named(new CursorTableView(m_model, panel), "sgEvents");
+    sgEvents->SetGuard([this](const std::function<void()>& work) { Guarded(work); });
+    connect(sgEvents, &CursorTableView::HeaderClicked, this, &EventsView::DoEventsColumnClick);
+    column->addWidget(sgEvents, 1);
+
+    cbShowHiddenEvents =
+        Named(new QCheckBox(QStringLiteral("Show Hidden Events"), panel), "cbShowHiddenEvents");
+    connect(cbShowHiddenEvents, &QCheckBox::toggled, this, &EventsView::DoShowHiddenEvents);
+    column->addWidget(cbShowHiddenEvents);
+
+    auto* buttons = new QHBoxLayout;
+    btnNewEvent = Named(new QPushButton(QStringLiteral("New"), panel), "btnNewEvent");
+    btnSyncEvent = Named(new QPushButton(QStringLiteral("Sync..."), panel), "btnSyncEvent");
+    btnDeleteEvent = Named(new QPushButton(QStringLiteral("Delete"), panel), "btnDeleteEvent");
+    for (QPushButton* button : {btnNewEvent, btnSyncEvent, btnDeleteEvent})
+        buttons->addWidget(button);
+    connect(btnNewEvent, &QPushButton::clicked, this, &EventsView::btnNewEventClick);
+    connect(btnSyncEvent, &QPushButton::clicked, this, &EventsView::btnSyncEventClick);
+    connect(btnDeleteEvent, &QPushButton::clicked, this, &EventsView::btnDeleteEventClick);
+    column->addLayout(buttons);
+    return panel;
+}
+
+QWidget* EventsView::BuildDetails() {
+    m_details = new QWidget(this);
+    auto* form = new QFormLayout(m_details);
+    Edit1 = LineEdit("Edit1", 50);
+    Edit2 = LineEdit("Edit2", 200);
+    dbedtExternalID = LineEdit("dbedtExternalID", 30);
+    m_lineEdits = {{Edit1, "Name"}, {Edit2, "Location"}, {dbedtExternalID, "ExternalID"}};
+    form->addRow(QStringLiteral("Event Name:"), Edit1);
+    form->addRow(QStringLiteral("Event Location:"), Edit2);
+
+    auto* typeGroup = new QGroupBox(QStringLiteral("Event Type:"), m_details);
+    dbcbEventType = Named(new QComboBox(typeGroup), "dbcbEventType");
+    dbcbEventType->addItems(kEventTypes);
+    (new QVBoxLayout(typeGroup))->addWidget(dbcbEventType);
+    form->addRow(typeGroup);
+
+    dbseCreditHours = Named(new QSpinBox, "dbseCreditHours");
+    dbseCreditHours->setRange(0, 999);
+    form->addRow(QStringLiteral("CE Credit Hours:"), dbseCreditHours);
+    dtpEventDate = Named(new QDateEdit, "dtpEventDate");
+    dtpEventDate->setCalendarPopup(true);
+    form->addRow(QStringLiteral("Event Date:"), dtpEventDate);
+
+    dbcbRecordCheckout = Named(new QCheckBox(QStringLiteral("Record Checkout")), "dbcbRecordCheckout");
+    dcbRequireInvitation = Named(new QCheckBox(QStringLiteral("Require Invitation")), "dcbRequireInvitation");
+    form->addRow(dbcbRecordCheckout);
+    form->addRow(dcbRequireInvitation);
+    Memo1 = Named(new QPlainTextEdit, "Memo1");
+    Memo1->installEventFilter(this);
+    form->addRow(new QLabel(QStringLiteral("Event Description:")));
+    form->addRow(Memo1);
+
+    auto* online = new QGroupBox(QStringLiteral("Online Options:"), m_details);
+    auto* onlineColumn = new QVBoxLayout(online);
+    dbcbDisplayPhotos = Named(new QCheckBox(QStringLiteral("Display Photos"), online), "dbcbDisplayPhotos");
+    dbcbRequirePinVerification = Named(new QCheckBox(QStringLiteral("Require Pin Verification"), online),
+                                       "dbcbRequirePinVerification");
+    onlineColumn->addWidget(dbcbDisplayPhotos);
+    onlineColumn->addWidget(dbcbRequirePinVerification);
+    form->addRow(online);
+
+    form->addRow(QStringLiteral("External ID:"), dbedtExternalID);
+    dbcbUploaded = Named(new QCheckBox(QStringLiteral("Uploaded")), "dbcbUploaded");
+    dbcbUploaded->setEnabled(false);
+    dbcbHideEvent = Named(new QCheckBox(QStringLiteral("Hide Event")), "dbcbHideEvent");
+    form->addRow(dbcbUploaded);
+    form->addRow(dbcbHideEvent);
+    m_boxes = {{dbcbRecordCheckout, "RecordCheckout"},
+               {dcbRequireInvitation, "RequireInvitation"},
+               {dbcbDisplayPhotos, "DisplayPhotos"},
+               {dbcbRequirePinVerification, "RequirePINVerification"},
+               {dbcbUploaded, "Uploaded"},
+               {dbcbHideEvent, "Hidden"}};
+    return m_details;
+}
+
+void EventsView::ConnectDetails() {
+    for (const auto& [edit, field] : m_lineEdits)
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, edit = edit, field = field] { PostField(field, edit->text()); });
+    connect(dbcbEventType, &QComboBox::activated, this,
+            [this] { PostField("QvEventType", dbcbEventType->currentText()); });
+    connect(dbseCreditHours, &QSpinBox::valueChanged, this,
+            [this](int value) { PostField("CEHours", value); });
+    connect(dtpEventDate, &QDateEdit::dateChanged, this,
+            [this](const QDate& date) { PostField("QvEventUTCDate", DateToDayCount(date)); });
+    for (const BoundBox& bound : m_boxes) {
+        if (bound.box == dbcbHideEvent || bound.box == dbcbUploaded)
+            continue;
+        connect(bound.box, &QCheckBox::clicked, this,
+                [this, bound](bool bChecked) { PostField(bound.field, bChecked); });
+    }
+    connect(dbcbHideEvent, &QCheckBox::clicked, this, &EventsView::dbcbHideEventMouseUp);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &EventsView::Memo1Change);
+}
+
+void EventsView::Guarded(const std::function<void()>& work) {
+    ReportStoreErrors(m_shell, work);
+}
+
+void EventsView::PostField(const char* field, const QVariant& value) {
+    if (m_showing)
+        return;
+    Guarded([this, field, value] { PostFieldValue(m_dm.cdsEvents, QLatin1String(field), value); });
+}
+
+void EventsView::CommitPendingEdits() {
+    for (const auto& [edit, field] : m_lineEdits)
+        PostField(field, edit->text());
+    PostField("Description", Memo1->toPlainText());
+}
+
+void EventsView::Memo1Change() {
+    if (m_showing || Memo1->toPlainText().size() <= kDescriptionLength)
+        return;
+    // The description holds 255 characters: cut what was typed or pasted beyond them.
+    Memo1->setPlainText(Memo1->toPlainText().left(kDescriptionLength));
+    Memo1->moveCursor(QTextCursor::End);
+}
+
+bool EventsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo1 && event->type() == QEvent::FocusOut)
+        PostField("Description", Memo1->toPlainText());
+    return QWidget::eventFilter(watched, event);
+}
+
+void EventsView::dbcbHideEventMouseUp() {
+    PostField("Hidden", dbcbHideEvent->isChecked());
+    m_dm.SaveNow();
+}
+
+void EventsView::ShowSelectedEvent() {
+    Table& events = m_dm.cdsEvents;
+    const bool bHasEvent = events.Active() && !events.IsEmpty() && events.State() == DataSetState::Browse;
+    if (!bHasEvent && events.Active() && events.State() != DataSetState::Browse)
+        return; // an edit in progress shows once it is posted
+    m_showing = true;
+    m_details->setEnabled(bHasEvent);
+    const auto text = [&](const char* field) {
+        return bHasEvent ? events.FieldByName(QLatin1String(field)).AsString() : QString();
+    };
+    for (const auto& [edit, field] : m_lineEdits)
+        if (edit->text() != text(field))
+            edit->setText(text(field));
+    dbcbEventType->setCurrentIndex(kEventTypes.indexOf(text("QvEventType")));
+    dbseCreditHours->setValue(bHasEvent ? events.FieldByName(QStringLiteral("CEHours")).AsInteger() : 0);
+    QDate date = dtpEventDate->minimumDate();
+    if (bHasEvent && !events.FieldByName(QStringLiteral("QvEventUTCDate")).IsNull())
+        date = DayCountToDateTime(events.FieldByName(QStringLiteral("QvEventUTCDate")).AsDateTime()).date();
+    dtpEventDate->setDate(date);
+    for (const BoundBox& bound : m_boxes)
+        bound.box->setChecked(bHasEvent && events.FieldByName(QLatin1String(bound.field)).AsBoolean());
+    if (Memo1->toPlainText() != text("Description"))
+        Memo1->setPlainText(text("Description"));
+    m_showing = false;
+}
+
+void EventsView::DoShowHiddenEvents() {
+    Guarded([this] { m_model->DoShowHiddenEvents(cbShowHiddenEvents->isChecked()); });
+}
+
+void EventsView::DoEventsColumnClick(const QString& sHeader) {
+    Guarded([this, sHeader] { m_model->DoEventsColumnClick(sHeader); });
+    sgEvents->ShowSortIndicator();
+}
+
+void EventsView::btnNewEventClick() {
+    CommitPendingEdits();
+    Guarded([this] { m_lifecycle.NewEvent(); });
+    ShowSelectedEvent();
+}
+
+void EventsView::btnSyncEventClick() {
+    CommitPendingEdits();
+    m_sync.DoSyncEvents(true);
+}
+
+void EventsView::btnDeleteEventClick() {
+    CommitPendingEdits();
+    Guarded([this] { m_lifecycle.DoDeleteEvent(); });
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class DataModule;
+class EventLifecycle;
+class EventSync;
+class CursorTableView;
+class EventsListModel;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class Shell;
+
+// The Events view: the events list with its buttons, and the details of the selected event,
+// each control editing its field of the event in place.
+class EventsView : public QWidget {
+    Q_OBJECT
+public:
+    EventsView(DataModule& dm, EventLifecycle& lifecycle, EventSync& sync, Shell& shell,
+               QWidget* parent = nullptr);
+    ~EventsView() override;
+
+    EventsListModel& Model() const { return *m_model; }
+
+    // Applies "Show Hidden Events" to the list (also once at start, after the settings).
+    void DoShowHiddenEvents();
+    void DoEventsColumnClick(const QString& sHeader);
+    void btnNewEventClick();
+    void btnSyncEventClick();
+    void btnDeleteEventClick();
+    // Writes what the entry boxes hold into the selected event (before a save).
+    void CommitPendingEdits();
+
+    CursorTableView* sgEvents = nullptr;
+    QCheckBox* cbShowHiddenEvents = nullptr;
+    QPushButton* btnNewEvent = nullptr;
+    QPushButton* btnSyncEvent = nullptr;
+    QPushButton* btnDeleteEvent = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QComboBox* dbcbEventType = nullptr;
+    QSpinBox* dbseCreditHours = nullptr;
+    QDateEdit* dtpEventDate = nullptr;
+    QCheckBox* dbcbRecordCheckout = nullptr;
+    QCheckBox* dcbRequireInvitation = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QCheckBox* dbcbDisplayPhotos = nullptr;
+    QCheckBox* dbcbRequirePinVerification = nullptr;
+    QLineEdit* dbedtExternalID = nullptr;
+    QCheckBox* dbcbUploaded = nullptr;
+    QCheckBox* dbcbHideEvent = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct BoundBox {
+        QCheckBox* box;
+        const char* field;
+    };
+
+    QWidget* BuildList();
+    QWidget* BuildDetails();
+    void ConnectDetails();
+    void ShowSelectedEvent();
+    void PostField(const char* field, const QVariant& value);
+    void dbcbHideEventMouseUp();
+    void Memo1Change();
+    // Runs work that may meet a store error, reporting it in a message box.
+    void Guarded(const std::function<void()>& work);
+
+    DataModule& m_dm;
+    EventLifecycle& m_lifecycle;
+    EventSync& m_sync;
+    Shell& m_shell;
+    EventsListModel* m_model = nullptr;
+    QWidget* m_details = nullptr;
+    QVector<BoundBox> m_boxes;
+    QVector<std::pair<QLineEdit*, const char*>> m_lineEdits;
+    int m_afterScrollId = 0;
+    int m_viewChangedId = 0;
+    int m_beforeSaveId = 0;
+    bool m_showing = false;
+};

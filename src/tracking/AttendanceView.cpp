@@ -1,0 +1,237 @@
+#include "tracking/AttendanceView.h"
+
+#include "app/ProgramState.h"
+#include "events/FieldEditing.h"
+#include "store/DataModule.h"
+#include "tracking/CursorTableView.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QSize kPhotoSize(99, 132);
+const int kNotesLength = 65535;
+const QString kNotes = QStringLiteral("Notes");
+
+QLabel* BoldLabel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+} // namespace
+
+AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell& shell, QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_state(state), m_shell(shell) {
+    setObjectName(QStringLiteral("AttendanceView"));
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(BuildList(), 1);
+    column->addWidget(BuildAttendee());
+    BuildColumnMenu();
+
+    Table& attendance = m_dm.cdsAttendance;
+    m_afterScrollId = attendance.AfterScroll.Add([this](Cursor&) { cdsAttendanceAfterScroll(); });
+    m_viewChangedId = attendance.ViewChanged.Add([this](Cursor&) { ShowAttendee(); });
+    // A photo that arrives in the cache replaces the busy indicator.
+    m_photosChangedId = m_dm.cdsAgentData.ViewChanged.Add([this](Cursor&) {
+        if (isVisible() && imgAgentLoader->isVisible() &&
+            ShowAttendeePhoto(m_dm.cdsAgentData, SelectedCardSN(), m_state, {}) == AttendeePhotoShown::Photo)
+            ShowPhoto(AttendeePhotoShown::Photo);
+    });
+    m_beforeSaveId = m_dm.BeforeSave().Add([this] { CommitNotes(); });
+    ShowAttendee();
+}
+
+AttendanceView::~AttendanceView() {
+    m_dm.cdsAttendance.AfterScroll.Remove(m_afterScrollId);
+    m_dm.cdsAttendance.ViewChanged.Remove(m_viewChangedId);
+    m_dm.cdsAgentData.ViewChanged.Remove(m_photosChangedId);
+    m_dm.BeforeSave().Remove(m_beforeSaveId);
+}
+
+QWidget* AttendanceView::BuildList() {
+    auto* panel = new QWidget(this);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_model = new AttendanceListModel(m_dm.cdsAttendance, this);
+    sgAttendance = new CursorTableView(m_model, panel);
+    sgAttendance->setObjectName(QStringLiteral("sgAttendance"));
+    sgAttendance->SetGuard([this](const std::function<void()>& work) { Guarded(work); });
+    connect(sgAttendance, &CursorTableView::HeaderClicked, this, &AttendanceView::DoAttendanceColumnClick);
+    row->addWidget(sgAttendance, 1);
+
+    auto* edge = new QVBoxLayout;
+    btnColumns = new QToolButton(panel);
+    btnColumns->setObjectName(QStringLiteral("btnColumns"));
+    btnColumns->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnColumns->setToolTip(QStringLiteral("Columns"));
+    connect(btnColumns, &QToolButton::clicked, this, &AttendanceView::btnColumnsClick);
+    edge->addWidget(btnColumns);
+    edge->addStretch(1);
+    row->addLayout(edge);
+    return panel;
+}
+
+QWidget* AttendanceView::BuildAttendee() {
+    auto* panel = new QWidget(this);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* names = new QVBoxLayout;
+    dbtFirstName = BoldLabel("dbtFirstName", panel);
+    dbtLastName = BoldLabel("dbtLastName", panel);
+    names->addWidget(dbtFirstName);
+    names->addWidget(dbtLastName);
+    names->addStretch(1);
+    row->addLayout(names);
+
+    imgAgentImage = new QLabel(panel);
+    imgAgentImage->setObjectName(QStringLiteral("imgAgentImage"));
+    imgAgentImage->setFixedSize(kPhotoSize);
+    imgAgentImage->setAlignment(Qt::AlignCenter);
+    imgAgentLoader = new QProgressBar(imgAgentImage);
+    imgAgentLoader->setObjectName(QStringLiteral("imgAgentLoader"));
+    imgAgentLoader->setRange(0, 0);
+    imgAgentLoader->setTextVisible(false);
+    imgAgentLoader->setGeometry(10, kPhotoSize.height() / 2 - 8, kPhotoSize.width() - 20, 16);
+    imgAgentLoader->hide();
+    imgAgentImage->hide();
+    row->addWidget(imgAgentImage);
+
+    auto* notes = new QVBoxLayout;
+    notes->addWidget(new QLabel(QStringLiteral("Attendee Notes:"), panel));
+    dbNotes = new QPlainTextEdit(panel);
+    dbNotes->setObjectName(QStringLiteral("dbNotes"));
+    dbNotes->setFixedHeight(kPhotoSize.height() - 20);
+    dbNotes->installEventFilter(this);
+    connect(dbNotes, &QPlainTextEdit::textChanged, this, &AttendanceView::dbNotesChange);
+    notes->addWidget(dbNotes);
+    row->addLayout(notes, 1);
+    return panel;
+}
+
+void AttendanceView::BuildColumnMenu() {
+    pmColumns = new QMenu(this);
+    pmColumns->setObjectName(QStringLiteral("pmColumns"));
+    for (const ListColumn& column : m_model->Columns()) {
+        if (column.header == QLatin1String("ExternalID"))
+            continue; // always shown
+        QAction* item = pmColumns->addAction(column.header);
+        item->setObjectName(QStringLiteral("miColumn") + column.header);
+        item->setCheckable(true);
+        item->setChecked(true);
+        const QString sField = column.field;
+        connect(item, &QAction::triggered, this, [this, sField](bool bChecked) {
+            ShowAttendanceColumn(sField, bChecked);
+            if (m_saveSettings)
+                m_saveSettings();
+        });
+    }
+}
+
+void AttendanceView::Guarded(const std::function<void()>& work) {
+    ReportStoreErrors(m_shell, work);
+}
+
+void AttendanceView::ShowAttendanceColumn(const QString& sFieldName, bool bShow) {
+    const int column = m_model->ColumnOfField(sFieldName);
+    if (column < 0)
+        return;
+    sgAttendance->setColumnHidden(column, !bShow);
+    for (QAction* item : pmColumns->actions())
+        if (item->text() == m_model->Columns().at(column).header)
+            item->setChecked(bShow);
+}
+
+bool AttendanceView::AttendanceColumnShown(const QString& sFieldName) const {
+    const int column = m_model->ColumnOfField(sFieldName);
+    return column >= 0 && !sgAttendance->isColumnHidden(column);
+}
+
+void AttendanceView::btnColumnsClick() {
+    pmColumns->popup(QCursor::pos());
+}
+
+void AttendanceView::DoAttendanceColumnClick(const QString& sHeader) {
+    CommitNotes();
+    Guarded([this, sHeader] { m_model->DoAttendanceColumnClick(sHeader); });
+    sgAttendance->ShowSortIndicator();
+}
+
+void AttendanceView::ShowAttendee() {
+    Table& attendance = m_dm.cdsAttendance;
+    if (attendance.Active() && attendance.State() != DataSetState::Browse)
+        return; // an edit in progress shows once it is posted
+    const bool bHasRow = attendance.Active() && !attendance.IsEmpty();
+    const auto text = [&](const QString& sField) {
+        return bHasRow ? attendance.FieldByName(sField).AsString() : QString();
+    };
+    m_showing = true;
+    dbtFirstName->setText(text(QStringLiteral("FirstName")));
+    dbtLastName->setText(text(QStringLiteral("LastName")));
+    if (dbNotes->toPlainText() != text(kNotes))
+        dbNotes->setPlainText(text(kNotes));
+    dbNotes->setEnabled(bHasRow);
+    m_showing = false;
+}
+
+void AttendanceView::cdsAttendanceAfterScroll() {
+    ShowAttendee();
+    if (!isVisible())
+        return;
+    AttendeePhotoShown shown = AttendeePhotoShown::Hidden;
+    Guarded(
+        [&] { shown = ShowAttendeePhoto(m_dm.cdsAgentData, SelectedCardSN(), m_state, m_getAgentPhoto); });
+    ShowPhoto(shown);
+}
+
+QString AttendanceView::SelectedCardSN() const {
+    Table& attendance = m_dm.cdsAttendance;
+    if (!attendance.Active() || attendance.IsEmpty())
+        return QString();
+    return attendance.FieldByName(QStringLiteral("CardSN")).AsString();
+}
+
+void AttendanceView::ShowPhoto(AttendeePhotoShown shown) {
+    imgAgentLoader->setVisible(shown == AttendeePhotoShown::Loading);
+    imgAgentImage->setVisible(shown != AttendeePhotoShown::Hidden);
+    QPixmap photo;
+    if (shown == AttendeePhotoShown::Photo)
+        photo.loadFromData(m_dm.cdsAgentData.FieldByName(QStringLiteral("Image")).AsBytes());
+    imgAgentImage->setPixmap(
+        photo.isNull() ? QPixmap() : photo.scaled(kPhotoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void AttendanceView::CommitNotes() {
+    if (!m_showing && dbNotes->isEnabled())
+        Guarded([this] { PostFieldValue(m_dm.cdsAttendance, kNotes, dbNotes->toPlainText()); });
+}
+
+void AttendanceView::dbNotesChange() {
+    if (m_showing || dbNotes->toPlainText().size() <= kNotesLength)
+        return;
+    dbNotes->setPlainText(dbNotes->toPlainText().left(kNotesLength));
+    dbNotes->moveCursor(QTextCursor::End);
+}
+
+bool AttendanceView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dbNotes && event->type() == QEvent::FocusOut)
+        CommitNotes();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AttendanceView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    cdsAttendanceAfterScroll();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tracking/AttendanceListModel.h"
+
+#include <QWidget>
+#include <functional>
+
+class CursorTableView;
+class DataModule;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QToolButton;
+class Shell;
+struct ProgramState;
+
+// The Attendance view: the selected event's attendance, the column menu, and the selected
+// attendee's names, photo and notes.
+class AttendanceView : public QWidget {
+    Q_OBJECT
+public:
+    AttendanceView(DataModule& dm, const ProgramState& state, Shell& shell, QWidget* parent = nullptr);
+    ~AttendanceView() override;
+
+    AttendanceListModel& Model() const { return *m_model; }
+    void SetGetAgentPhoto(GetAgentPhotoFunction getAgentPhoto) { m_getAgentPhoto = std::move(getAgentPhoto); }
+    // Called after each column toggle, so the choice is stored.
+    void SetSaveSettings(std::function<void()> saveSettings) { m_saveSettings = std::move(saveSettings); }
+
+    void ShowAttendanceColumn(const QString& sFieldName, bool bShow);
+    bool AttendanceColumnShown(const QString& sFieldName) const;
+    void btnColumnsClick();
+    void DoAttendanceColumnClick(const QString& sHeader);
+    // The selected attendee's names, notes and photo (the attendance table's after-scroll).
+    void cdsAttendanceAfterScroll();
+    // Writes the notes box into the selected attendance record when it was changed.
+    void CommitNotes();
+
+    CursorTableView* sgAttendance = nullptr;
+    QToolButton* btnColumns = nullptr;
+    QMenu* pmColumns = nullptr;
+    QLabel* dbtFirstName = nullptr;
+    QLabel* dbtLastName = nullptr;
+    QLabel* imgAgentImage = nullptr;
+    QProgressBar* imgAgentLoader = nullptr;
+    QPlainTextEdit* dbNotes = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildList();
+    QWidget* BuildAttendee();
+    void BuildColumnMenu();
+    void ShowAttendee();
+    QString SelectedCardSN() const;
+    void ShowPhoto(AttendeePhotoShown shown);
+    void dbNotesChange();
+    void Guarded(const std::function<void()>& work);
+
+    DataModule& m_dm;
+    const ProgramState& m_state;
+    Shell& m_shell;
+    AttendanceListModel* m_model = nullptr;
+    GetAgentPhotoFunction m_getAgentPhoto;
+    std::function<void()> m_saveSettings;
+    int m_afterScrollId = 0;
+    int m_viewChangedId = 0;
+    int m_photosChangedId = 0;
+    int m_beforeSaveId = 0;
+    bool m_showing = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+class CursorListModel;
+
+// A read-only grid over a cursor list: 21-pixel rows, alternating backgrounds, the model's
+// column widths, columns the user cannot reorder. Its selected row follows the table's cursor
+// and moves it.
+class CursorTableView : public QTableView {
+    Q_OBJECT
+public:
+    CursorTableView(CursorListModel* model, QWidget* parent = nullptr);
+
+    // Runs work that may fail with a store error (moving the cursor, re-sorting).
+    void SetGuard(std::function<void(const std::function<void()>&)> guard) { m_guard = std::move(guard); }
+    // Marks the model's current sort order on its column's header.
+    void ShowSortIndicator();
+
+Q_SIGNALS:
+    void HeaderClicked(const QString& sHeader);
+
+private:
+    void ShowCursorRow();
+    void RowChosen(const QModelIndex& current);
+
+    CursorListModel* m_model;
+    std::function<void(const std::function<void()>&)> m_guard;
+    bool m_following = false;
+};
