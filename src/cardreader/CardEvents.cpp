@@ -1,7 +1,6 @@
 #include "cardreader/CardEvents.h"
 
 #include "cardreader/CardSerial.h"
-#include "cardreader/TPCSCConnector.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,13 +35,20 @@ CardEvents::CardEvents(TPCSCConnector& pcsc, Shell& shell, TrackingScreen& scree
     : m_pcsc(pcsc), m_shell(shell), m_screen(screen), m_state(state), m_hooks(hooks),
       m_pause(WaitInLocalLoop) {}
 
+CardEvents::~CardEvents() {
+    for (const QMetaObject::Connection& connection : m_attached)
+        QObject::disconnect(connection);
+}
+
 void CardEvents::AttachTo(TPCSCConnector& pcsc) {
-    QObject::connect(&pcsc, &TPCSCConnector::OnCardInserted, &pcsc,
-                     [this](QObject* s) { pcscCardInserted(s); });
-    QObject::connect(&pcsc, &TPCSCConnector::OnCardRemoved, &pcsc,
-                     [this](QObject* s) { pcscCardRemoved(s); });
-    QObject::connect(&pcsc, &TPCSCConnector::OnError, &pcsc,
-                     [this](QObject* s, TErrSource source, LONG code) { pcscError(s, int(source), code); });
+    m_attached << QObject::connect(&pcsc, &TPCSCConnector::OnCardInserted, &pcsc,
+                                   [this](QObject* sender) { pcscCardInserted(sender); })
+               << QObject::connect(&pcsc, &TPCSCConnector::OnCardRemoved, &pcsc,
+                                   [this](QObject* sender) { pcscCardRemoved(sender); })
+               << QObject::connect(&pcsc, &TPCSCConnector::OnError, &pcsc,
+                                   [this](QObject* sender, TErrSource source, LONG code) {
+                                       pcscError(sender, source, code);
+                                   });
 }
 
 void CardEvents::pcscCardInserted(QObject*) {
@@ -69,7 +75,7 @@ void CardEvents::pcscCardRemoved(QObject*) {
     CardStatusCallBack(0);
 }
 
-void CardEvents::pcscError(QObject*, int, long) {
+void CardEvents::pcscError(QObject*, TErrSource, LONG) {
     // Reader errors are not shown: a missing reader or daemon only delays the next card.
 }
 

@@ -3,12 +3,11 @@
 #include "app/ProgramState.h"
 #include "app/Shell.h"
 #include "cardreader/CardReaderHooks.h"
+#include "cardreader/TPCSCConnector.h"
 #include "tracking/TrackingScreen.h"
 
+#include <QMetaObject>
 #include <functional>
-
-class TPCSCConnector;
-class QObject;
 
 // What a card put into or taken out of the reader does: connect, read the CardSN, hand it to the
 // check-in engine, and clear the Track view for the next attendee.
@@ -18,6 +17,9 @@ public:
 
     CardEvents(TPCSCConnector& pcsc, Shell& shell, TrackingScreen& screen, ProgramState& state,
                const CardReaderHooks& hooks);
+    ~CardEvents();
+    CardEvents(const CardEvents&) = delete;
+    CardEvents& operator=(const CardEvents&) = delete;
 
     // Routes the monitor's inserted, removed and error events here.
     void AttachTo(TPCSCConnector& pcsc);
@@ -27,7 +29,7 @@ public:
 
     void pcscCardInserted(QObject* Sender);
     void pcscCardRemoved(QObject* Sender);
-    void pcscError(QObject* Sender, int ErrSource, long ErrCode);
+    void pcscError(QObject* Sender, TErrSource ErrSource, LONG ErrCode);
     // 8: a card is in and connected; 0: the card was taken out; anything else does nothing.
     void CardStatusCallBack(int iStatus);
     QString ReadCardSN();
@@ -48,4 +50,5 @@ private:
     ProgramState& m_state;
     const CardReaderHooks& m_hooks;
     Pause m_pause;
+    QList<QMetaObject::Connection> m_attached;
 };
