@@ -63,7 +63,7 @@ void CardEvents::pcscCardInserted(QObject*) {
 }
 
 bool CardEvents::ConnectWithRetries() {
-    // The original waits blocked everything; card events stay held so they keep that order.
+    // A removal seen during the pauses waits until the attempts end, so it never overtakes the insertion.
     m_pcsc.HoldEvents();
     for (int attempt = 0; attempt < kConnectAttempts && !m_pcsc.Connect(SCARD_SHARE_EXCLUSIVE); ++attempt)
         m_pause(kConnectPauseMs);
