@@ -22,6 +22,9 @@ public:
     void btnCancelClick() { reject(); }
     void btnResetClick();
 
+    // The designed client area; adjustSize keeps it.
+    QSize sizeHint() const override { return {590, 304}; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
