@@ -18,7 +18,6 @@
 
 namespace {
 constexpr int kRows = 100000;
-constexpr int kEvents = 20;
 constexpr int kRuns = 200;
 
 QString CardOf(int i) {
@@ -37,7 +36,7 @@ void AddEvent(Table& events, const QString& id, double today) {
 }
 
 // kRows attendance rows spread over kEvents events, written to disk once.
-void Fill(DataModule& dm, double today, double now) {
+void Fill(DataModule& dm, int kEvents, double today, double now) {
     for (int e = 0; e < kEvents; ++e)
         AddEvent(dm.cdsEvents, QStringLiteral("E%1").arg(e), today);
     Table& attendance = dm.cdsAttendance;
@@ -72,10 +71,9 @@ std::vector<double> Measure(CheckInEngine& engine, DataModule& dm, int firstCard
     }
     return ms;
 }
-} // namespace
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+// One store of kRows rows over `events` events; check-ins go to the first event.
+int RunScenario(int events) {
     QTemporaryDir dir;
     ScriptedShell shell;
     ProgramState state;
@@ -88,7 +86,7 @@ int main(int argc, char* argv[]) {
     dm.CreateIndexes();
     dm.ActivateTables();
     const double now = LocalDateTimeToUTCDateTime(DateTimeToDayCount(clock.now()));
-    Fill(dm, DateToDayCount(clock.now().date()), now);
+    Fill(dm, events, DateToDayCount(clock.now().date()), now);
 
     TrackingScreen screen;
     TrackingDisplay display(screen, state);
@@ -99,10 +97,17 @@ int main(int argc, char* argv[]) {
     clock.AddSecs(120);
     const std::vector<double> checkOuts = Measure(engine, dm, 1);
     std::unique_ptr<Cursor> all = dm.cdsAttendance.Clone();
-    std::printf("attendance rows: %d\n", all->RecordCount());
-    std::printf("check-in of a new card, to disk:  median %.2f ms, max %.2f ms (%d runs)\n", Median(checkIns),
-                *std::max_element(checkIns.begin(), checkIns.end()), kRuns);
-    std::printf("check-out of a known card, to disk: median %.2f ms, max %.2f ms (%d runs)\n",
+    std::printf("%d attendance rows, %d per event:\n", all->RecordCount(), kRows / events);
+    std::printf("  check-in of a new card, to disk:   median %.2f ms, max %.2f ms (%d runs)\n",
+                Median(checkIns), *std::max_element(checkIns.begin(), checkIns.end()), kRuns);
+    std::printf("  check-out of a known card, to disk: median %.2f ms, max %.2f ms (%d runs)\n",
                 Median(checkOuts), *std::max_element(checkOuts.begin(), checkOuts.end()), kRuns);
     return shell.boxes.isEmpty() ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // A large conference and a store of many ordinary events.
+    return RunScenario(20) | RunScenario(500);
 }

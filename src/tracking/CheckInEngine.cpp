@@ -730,7 +730,10 @@ void CheckInEngine::Finish(Attempt& a) {
     EmptyEntryBoxWhenTyped(a);
     m_display.Screen().FocusCardSN();
     m_dm.Save();
-    m_dm.RefreshAttendance();
+    // A recorded check-in has already been written by its own refresh; refresh again only
+    // when something is still unwritten.
+    if (m_dm.cdsAttendance.ChangedSinceSave())
+        m_dm.RefreshAttendance();
 }
 
 void CheckInEngine::ShowNames(const QString& sFirst, const QString& sLast, const QString& sCompany) {
