@@ -4,6 +4,7 @@
 #include "events/EventLifecycle.h"
 #include "events/EventSync.h"
 #include "events/FieldEditing.h"
+#include "events/MemoEdit.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "tracking/CursorTableView.h"
@@ -12,12 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -52,6 +51,7 @@ EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, EventSync& syn
     Table& events = m_dm.cdsEvents;
     m_afterScrollId = events.AfterScroll.Add([this](Cursor&) { ShowSelectedEvent(); });
     m_viewChangedId = events.ViewChanged.Add([this](Cursor&) { ShowSelectedEvent(); });
+    m_afterPostId = events.AfterPost().Add([this](Cursor&) { ShowSelectedEvent(); });
     m_beforeSaveId = m_dm.BeforeSave().Add([this] { CommitPendingEdits(); });
     ShowSelectedEvent();
 }
@@ -59,6 +59,7 @@ EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, EventSync& syn
 EventsView::~EventsView() {
     m_dm.cdsEvents.AfterScroll.Remove(m_afterScrollId);
     m_dm.cdsEvents.ViewChanged.Remove(m_viewChangedId);
+    m_dm.cdsEvents.AfterPost().Remove(m_afterPostId);
     m_dm.BeforeSave().Remove(m_beforeSaveId);
 }
 
@@ -118,8 +119,7 @@ QWidget* EventsView::BuildDetails() {
     dcbRequireInvitation = Named(new QCheckBox(QStringLiteral("Require Invitation")), "dcbRequireInvitation");
     form->addRow(dbcbRecordCheckout);
     form->addRow(dcbRequireInvitation);
-    Memo1 = Named(new QPlainTextEdit, "Memo1");
-    Memo1->installEventFilter(this);
+    Memo1 = Named(new MemoEdit(kDescriptionLength), "Memo1");
     form->addRow(new QLabel(QStringLiteral("Event Description:")));
     form->addRow(Memo1);
 
@@ -150,7 +150,7 @@ QWidget* EventsView::BuildDetails() {
 void EventsView::ConnectDetails() {
     for (const auto& [edit, field] : m_lineEdits)
         connect(edit, &QLineEdit::editingFinished, this,
-                [this, edit = edit, field = field] { PostField(field, edit->text()); });
+                [this, edit = edit, field = field] { PostEdit(edit, field); });
     connect(dbcbEventType, &QComboBox::activated, this,
             [this] { PostField("QvEventType", dbcbEventType->currentText()); });
     connect(dbseCreditHours, &QSpinBox::valueChanged, this,
@@ -164,7 +164,7 @@ void EventsView::ConnectDetails() {
                 [this, bound](bool bChecked) { PostField(bound.field, bChecked); });
     }
     connect(dbcbHideEvent, &QCheckBox::clicked, this, &EventsView::dbcbHideEventMouseUp);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &EventsView::Memo1Change);
+    connect(Memo1, &MemoEdit::EditingFinished, this, &EventsView::PostDescription);
 }
 
 void EventsView::Guarded(const std::function<void()>& work) {
@@ -177,24 +177,25 @@ void EventsView::PostField(const char* field, const QVariant& value) {
     Guarded([this, field, value] { PostFieldValue(m_dm.cdsEvents, QLatin1String(field), value); });
 }
 
-void EventsView::CommitPendingEdits() {
-    for (const auto& [edit, field] : m_lineEdits)
-        PostField(field, edit->text());
+void EventsView::PostEdit(QLineEdit* edit, const char* field) {
+    // Only what the user typed: a box may still show an event the cursor has left.
+    if (!edit->isModified())
+        return;
+    edit->setModified(false);
+    PostField(field, edit->text());
+}
+
+void EventsView::PostDescription() {
+    if (!Memo1->IsEdited())
+        return;
+    Memo1->MarkCommitted();
     PostField("Description", Memo1->toPlainText());
 }
 
-void EventsView::Memo1Change() {
-    if (m_showing || Memo1->toPlainText().size() <= kDescriptionLength)
-        return;
-    // The description holds 255 characters: cut what was typed or pasted beyond them.
-    Memo1->setPlainText(Memo1->toPlainText().left(kDescriptionLength));
-    Memo1->moveCursor(QTextCursor::End);
-}
-
-bool EventsView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo1 && event->type() == QEvent::FocusOut)
-        PostField("Description", Memo1->toPlainText());
-    return QWidget::eventFilter(watched, event);
+void EventsView::CommitPendingEdits() {
+    for (const auto& [edit, field] : m_lineEdits)
+        PostEdit(edit, field);
+    PostDescription();
 }
 
 void EventsView::dbcbHideEventMouseUp() {
@@ -223,8 +224,7 @@ void EventsView::ShowSelectedEvent() {
     dtpEventDate->setDate(date);
     for (const BoundBox& bound : m_boxes)
         bound.box->setChecked(bHasEvent && events.FieldByName(QLatin1String(bound.field)).AsBoolean());
-    if (Memo1->toPlainText() != text("Description"))
-        Memo1->setPlainText(text("Description"));
+    Memo1->ShowText(text("Description"));
     m_showing = false;
 }
 

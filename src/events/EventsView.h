@@ -8,11 +8,11 @@ class EventLifecycle;
 class EventSync;
 class CursorTableView;
 class EventsListModel;
+class MemoEdit;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class Shell;
@@ -49,15 +49,12 @@ public:
     QDateEdit* dtpEventDate = nullptr;
     QCheckBox* dbcbRecordCheckout = nullptr;
     QCheckBox* dcbRequireInvitation = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    MemoEdit* Memo1 = nullptr;
     QCheckBox* dbcbDisplayPhotos = nullptr;
     QCheckBox* dbcbRequirePinVerification = nullptr;
     QLineEdit* dbedtExternalID = nullptr;
     QCheckBox* dbcbUploaded = nullptr;
     QCheckBox* dbcbHideEvent = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct BoundBox {
@@ -70,8 +67,9 @@ private:
     void ConnectDetails();
     void ShowSelectedEvent();
     void PostField(const char* field, const QVariant& value);
+    void PostEdit(QLineEdit* edit, const char* field);
+    void PostDescription();
     void dbcbHideEventMouseUp();
-    void Memo1Change();
     // Runs work that may meet a store error, reporting it in a message box.
     void Guarded(const std::function<void()>& work);
 
@@ -85,6 +83,7 @@ private:
     QVector<std::pair<QLineEdit*, const char*>> m_lineEdits;
     int m_afterScrollId = 0;
     int m_viewChangedId = 0;
+    int m_afterPostId = 0;
     int m_beforeSaveId = 0;
     bool m_showing = false;
 };

@@ -2,16 +2,15 @@
 
 #include "app/ProgramState.h"
 #include "events/FieldEditing.h"
+#include "events/MemoEdit.h"
 #include "store/DataModule.h"
 #include "tracking/CursorTableView.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
@@ -43,6 +42,7 @@ AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell&
     Table& attendance = m_dm.cdsAttendance;
     m_afterScrollId = attendance.AfterScroll.Add([this](Cursor&) { cdsAttendanceAfterScroll(); });
     m_viewChangedId = attendance.ViewChanged.Add([this](Cursor&) { ShowAttendee(); });
+    m_afterPostId = attendance.AfterPost().Add([this](Cursor&) { ShowAttendee(); });
     // A photo that arrives in the cache replaces the busy indicator.
     m_photosChangedId = m_dm.cdsAgentData.ViewChanged.Add([this](Cursor&) {
         if (isVisible() && imgAgentLoader->isVisible() &&
@@ -56,6 +56,7 @@ AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell&
 AttendanceView::~AttendanceView() {
     m_dm.cdsAttendance.AfterScroll.Remove(m_afterScrollId);
     m_dm.cdsAttendance.ViewChanged.Remove(m_viewChangedId);
+    m_dm.cdsAttendance.AfterPost().Remove(m_afterPostId);
     m_dm.cdsAgentData.ViewChanged.Remove(m_photosChangedId);
     m_dm.BeforeSave().Remove(m_beforeSaveId);
 }
@@ -111,11 +112,10 @@ QWidget* AttendanceView::BuildAttendee() {
 
     auto* notes = new QVBoxLayout;
     notes->addWidget(new QLabel(QStringLiteral("Attendee Notes:"), panel));
-    dbNotes = new QPlainTextEdit(panel);
+    dbNotes = new MemoEdit(kNotesLength, panel);
     dbNotes->setObjectName(QStringLiteral("dbNotes"));
     dbNotes->setFixedHeight(kPhotoSize.height() - 20);
-    dbNotes->installEventFilter(this);
-    connect(dbNotes, &QPlainTextEdit::textChanged, this, &AttendanceView::dbNotesChange);
+    connect(dbNotes, &MemoEdit::EditingFinished, this, &AttendanceView::CommitNotes);
     notes->addWidget(dbNotes);
     row->addLayout(notes, 1);
     return panel;
@@ -177,13 +177,10 @@ void AttendanceView::ShowAttendee() {
     const auto text = [&](const QString& sField) {
         return bHasRow ? attendance.FieldByName(sField).AsString() : QString();
     };
-    m_showing = true;
     dbtFirstName->setText(text(QStringLiteral("FirstName")));
     dbtLastName->setText(text(QStringLiteral("LastName")));
-    if (dbNotes->toPlainText() != text(kNotes))
-        dbNotes->setPlainText(text(kNotes));
+    dbNotes->ShowText(text(kNotes));
     dbNotes->setEnabled(bHasRow);
-    m_showing = false;
 }
 
 void AttendanceView::cdsAttendanceAfterScroll() {
@@ -214,21 +211,11 @@ void AttendanceView::ShowPhoto(AttendeePhotoShown shown) {
 }
 
 void AttendanceView::CommitNotes() {
-    if (!m_showing && dbNotes->isEnabled())
-        Guarded([this] { PostFieldValue(m_dm.cdsAttendance, kNotes, dbNotes->toPlainText()); });
-}
-
-void AttendanceView::dbNotesChange() {
-    if (m_showing || dbNotes->toPlainText().size() <= kNotesLength)
+    // Only what the user typed: the box may still show a row the cursor has left.
+    if (!dbNotes->IsEdited())
         return;
-    dbNotes->setPlainText(dbNotes->toPlainText().left(kNotesLength));
-    dbNotes->moveCursor(QTextCursor::End);
-}
-
-bool AttendanceView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dbNotes && event->type() == QEvent::FocusOut)
-        CommitNotes();
-    return QWidget::eventFilter(watched, event);
+    dbNotes->MarkCommitted();
+    Guarded([this] { PostFieldValue(m_dm.cdsAttendance, kNotes, dbNotes->toPlainText()); });
 }
 
 void AttendanceView::showEvent(QShowEvent* event) {

@@ -7,9 +7,9 @@
 
 class CursorTableView;
 class DataModule;
+class MemoEdit;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
 class Shell;
@@ -44,11 +44,10 @@ public:
     QLabel* dbtLastName = nullptr;
     QLabel* imgAgentImage = nullptr;
     QProgressBar* imgAgentLoader = nullptr;
-    QPlainTextEdit* dbNotes = nullptr;
+    MemoEdit* dbNotes = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildList();
@@ -57,7 +56,6 @@ private:
     void ShowAttendee();
     QString SelectedCardSN() const;
     void ShowPhoto(AttendeePhotoShown shown);
-    void dbNotesChange();
     void Guarded(const std::function<void()>& work);
 
     DataModule& m_dm;
@@ -68,7 +66,7 @@ private:
     std::function<void()> m_saveSettings;
     int m_afterScrollId = 0;
     int m_viewChangedId = 0;
+    int m_afterPostId = 0;
     int m_photosChangedId = 0;
     int m_beforeSaveId = 0;
-    bool m_showing = false;
 };

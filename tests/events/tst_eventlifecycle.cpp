@@ -5,8 +5,8 @@
 #include "tracking/EventsListModel.h"
 
 #include <QFileInfo>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QDate kToday(2026, 3, 14);
