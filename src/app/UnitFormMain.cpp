@@ -14,7 +14,11 @@
 #include "cardreader/UnitFormSelectReader.h"
 #include "events/EventViews.h"
 #include "store/DataModule.h"
+#include "tracking/CheckInEngine.h"
+#include "tracking/TrackView.h"
 #include "tracking/TrackingDisplay.h"
+#include "tracking/TrackingInput.h"
+#include "tracking/TrackingServer.h"
 #include "tracking/UnitFormCardlessCheckin.h"
 #include "tracking/UnitFormPIN.h"
 
@@ -127,6 +131,7 @@ void TfrmMain::FormCreate() {
         return;
     }
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock);
+    CreateTracking();
     LoadSettings();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
@@ -160,6 +165,27 @@ void TfrmMain::CreateCardReader() {
     m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *this, m_state, m_cardReaderHooks);
     connect(findChild<QAction*>(QStringLiteral("mmiSelectSmartCardReader")), &QAction::triggered, this,
             &TfrmMain::mmiSelectSmartCardReaderClick);
+}
+
+void TfrmMain::CreateTracking() {
+    m_trackingDisplay = std::make_unique<TrackingDisplay>(m_trackingScreen, m_state);
+    // Until the program speaks to the web service, its calls fail as an unreachable server does.
+    m_trackingServer = std::make_unique<UnreachableServer>(*this, m_state);
+    m_checkInEngine = std::make_unique<CheckInEngine>(*m_dataModule, *m_trackingDisplay, m_state, *this,
+                                                      m_clock, *m_trackingServer);
+    m_trackingInput = std::make_unique<TrackingInput>(*m_trackingDisplay, m_state, *this, *m_checkInEngine);
+    m_trackView = std::make_unique<TrackView>(m_trackingScreen, *m_trackingInput, m_panels[0]);
+    auto* fill = new QVBoxLayout(m_panels[0]);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(m_trackView.get());
+
+    m_cardReaderHooks.CheckInOut = [this](const QString& sCardSN, const QString& sEmailAddress, bool bManual,
+                                          bool bRequiredInvite) {
+        m_checkInEngine->CheckInOut(sCardSN, sEmailAddress, bManual, bRequiredInvite);
+    };
+    connect(findChild<QAction*>(QStringLiteral("mmiEnableCardSNField")), &QAction::triggered, this,
+            [this] { m_trackingInput->DoEnableCardSNField(); });
+    m_trackingDisplay->ClearCheckInOut(true);
 }
 
 CurrentEventFlags TfrmMain::CurrentEventForCard() {
@@ -403,7 +429,9 @@ int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgBut
 }
 
 int TfrmMain::ShowModalCentred(QDialog* dialog) {
-    dialog->adjustSize();
+    // Windows with a designed size keep it; the others take the size their content asks for.
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
     dialog->move(CenteredTopLeft(frameGeometry(), dialog->frameGeometry().size()));
     return dialog->exec();
 }
@@ -468,6 +496,7 @@ void TfrmMain::ShowView(TrackerView view) {
 
 void TfrmMain::DoShowTrack() {
     ShowView(TrackerView::Track);
+    m_trackingScreen.FocusCardSN();
 }
 void TfrmMain::DoShowEvents() {
     ShowView(TrackerView::Events);

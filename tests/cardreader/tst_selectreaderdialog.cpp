@@ -44,7 +44,6 @@ void TestSelectReaderDialog::captionsAndButtons() {
                             "available card reader, leave the selection blank and click OK."));
     for (const char* name : {"btnOK", "btnCancel", "btnReset"})
         QVERIFY(m_dialog->findChild<QPushButton*>(name));
-    m_dialog->adjustSize();
     QCOMPARE(m_dialog->size(), QSize(590, 304));
 }
 
