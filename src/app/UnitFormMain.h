@@ -28,6 +28,11 @@ class ReaderSelection;
 class Settings;
 class SettingsScreen;
 class TfrmCardlessCheckin;
+class TrackingDisplay;
+class TrackingServer;
+class CheckInEngine;
+class TrackingInput;
+class TrackView;
 class DataModule;
 class EventViews;
 
@@ -94,6 +99,8 @@ public:
     CardReaderHooks& CardReaderWiring() { return m_cardReaderHooks; }
     TPCSCConnector& PCSC() { return *pcsc; }
     TrackingScreen& TrackScreen() { return m_trackingScreen; }
+    TrackView* TrackViewWidget() const { return m_trackView.get(); }
+    CheckInEngine& CheckIns() { return *m_checkInEngine; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     TfrmAbout* AboutWindow() const { return frmAbout; }
     TfrmPIN* PINWindow() const { return frmPIN; }
@@ -118,6 +125,7 @@ private:
     void LoadSettings();
     void CreateCardReader();
     CurrentEventFlags CurrentEventForCard();
+    void CreateTracking();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
@@ -138,6 +146,12 @@ private:
     std::unique_ptr<Settings> m_settings;
     TrackingScreen m_trackingScreen;
     CardReaderHooks m_cardReaderHooks;
+    // The Track view and the check-in engine behind it, gone before the screen and the tables.
+    std::unique_ptr<TrackingDisplay> m_trackingDisplay;
+    std::unique_ptr<TrackingServer> m_trackingServer;
+    std::unique_ptr<CheckInEngine> m_checkInEngine;
+    std::unique_ptr<TrackingInput> m_trackingInput;
+    std::unique_ptr<TrackView> m_trackView;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;
