@@ -1,6 +1,12 @@
 #include "FixedClock.h"
+#include "ScriptedShell.h"
 #include "app/UnitFormMain.h"
 #include "appearance/Settings.h"
+#include "events/EventViews.h"
+#include "store/Conversions.h"
+#include "store/DataFiles.h"
+#include "store/DataModule.h"
+#include "tracking/AttendanceView.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,6 +25,36 @@ void WriteSettings(const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// Events in the data folder, as a previous run left them: identifier, date, hidden.
+struct StoredEvent {
+    const char* id;
+    QDate date;
+    bool hidden;
+};
+void WriteEvents(const QVector<StoredEvent>& stored) {
+    for (const char* file : {"Events.cds", "Attendance.cds", "Invitations.cds", "AgentData.cds"})
+        QFile::remove(GetDataFolder() + QLatin1String(file));
+    ScriptedShell shell;
+    DataModule dm(shell);
+    dm.FillLookupTables();
+    QVERIFY(dm.LoadTables());
+    dm.CreateIndexes();
+    dm.ActivateTables();
+    for (const StoredEvent& event : stored) {
+        dm.cdsEvents.Append();
+        dm.cdsEvents.FieldByName("EventID").SetAsString(QLatin1String(event.id));
+        dm.cdsEvents.FieldByName("Name").SetAsString(QLatin1String(event.id));
+        dm.cdsEvents.FieldByName("QvEventUTCDate").SetAsDateTime(DateToDayCount(event.date));
+        dm.cdsEvents.FieldByName("Hidden").SetAsBoolean(event.hidden);
+        dm.cdsEvents.Post();
+    }
+    QVERIFY(dm.SaveNow());
+}
+
+QString SelectedEventID(TfrmMain& window) {
+    return window.Data().cdsEvents.FieldByName("EventID").AsString();
+}
+
 QByteArray ReadSettings() {
     QFile file(SettingsPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -33,6 +69,10 @@ private Q_SLOTS:
     void firstStartFitsTrackViewAndCreatesEmptyFile();
     void storedWindowStateIsApplied();
     void closingWritesWindowAndBackgroundOptions();
+    void startupEventChoice_data();
+    void startupEventChoice();
+    void hiddenStartupEventGivesFirstShown();
+    void columnsAndEventSurviveRestart();
 
 private:
     ProgramState m_state;
@@ -73,6 +113,60 @@ void TestSettingsScreen::closingWritesWindowAndBackgroundOptions() {
     QVERIFY(bytes.contains("\nMAIN_CLIENT_WIDTH="));
     QVERIFY(bytes.contains("\nMAIN_FORM_LEFT=40\n"));
     QVERIFY(bytes.contains("\nMAIN_FORM_TOP=50\n"));
+}
+
+void TestSettingsScreen::startupEventChoice_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("saved event of another day: later of today's")
+        << QByteArray("[Settings]\nSelectedEventID=OLD\n") << "T2";
+    QTest::newRow("saved event dated today stays") << QByteArray("[Settings]\nSelectedEventID=T1\n") << "T1";
+}
+
+void TestSettingsScreen::startupEventChoice() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, expected);
+    const QDate today = m_clock.now().date();
+    WriteEvents({{"OLD", today.addDays(-3), false},
+                 {"HID", today.addDays(-2), true},
+                 {"T1", today, false},
+                 {"T2", today, false},
+                 {"NEXT", today.addDays(1), false}});
+    WriteSettings(settings);
+    TfrmMain window(m_state, m_clock);
+    window.CloseSteps().SetSettleMilliseconds(0);
+    QCOMPARE(SelectedEventID(window), expected);
+}
+
+void TestSettingsScreen::hiddenStartupEventGivesFirstShown() {
+    const QDate today = m_clock.now().date();
+    WriteEvents({{"OLD", today.addDays(-3), false}, {"HID", today, true}});
+    WriteSettings("[Settings]\nSelectedEventID=HID\n");
+    TfrmMain window(m_state, m_clock);
+    window.CloseSteps().SetSettleMilliseconds(0);
+    QCOMPARE(SelectedEventID(window), QStringLiteral("OLD"));
+}
+
+void TestSettingsScreen::columnsAndEventSurviveRestart() {
+    WriteEvents({{"A", QDate(2026, 1, 5), false}, {"B", QDate(2026, 1, 9), false}});
+    {
+        TfrmMain window(m_state, m_clock);
+        window.CloseSteps().SetSettleMilliseconds(0);
+        AttendanceView& attendance = window.EventsAndAttendance().Attendance();
+        QVERIFY(!attendance.AttendanceColumnShown("Telephone"));
+        window.findChild<QAction*>(QStringLiteral("miColumnTelephone"))->trigger();
+        window.findChild<QAction*>(QStringLiteral("miColumnCardSN"))->trigger();
+        QVERIFY(ReadSettings().contains("SHOW_COL_TELEPHONE=1"));
+        QVERIFY(window.Data().cdsEvents.Locate("EventID", QStringLiteral("B"), LocateMode::Exact));
+        window.close();
+    }
+    TfrmMain window(m_state, m_clock);
+    window.CloseSteps().SetSettleMilliseconds(0);
+    AttendanceView& attendance = window.EventsAndAttendance().Attendance();
+    QVERIFY(attendance.AttendanceColumnShown("Telephone"));
+    QVERIFY(!attendance.AttendanceColumnShown("CardSN"));
+    QVERIFY(!attendance.AttendanceColumnShown("CheckInMethod"));
+    QCOMPARE(SelectedEventID(window), QStringLiteral("B"));
 }
 
 QTEST_MAIN(TestSettingsScreen)
