@@ -328,7 +328,8 @@ CheckInEngine::Outcome CheckInEngine::RecentCheck(Attempt& a, const QString& sQu
     if (Ask(sQuestion, kConfirmCheckIn, mbCancel) == mrYes)
         return Outcome::Continue;
     OfferRetry(a);
-    EmptyEntryBoxWhenTyped(a);
+    if (a.bManual)
+        m_display.EmptyCardSN(true);
     return Outcome::Ended;
 }
 

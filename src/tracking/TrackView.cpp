@@ -178,10 +178,15 @@ void TrackView::RenderLabels() {
 
 void TrackView::RenderPhoto() {
     const TrackingScreenState& s = m_screen.State();
+    // The size follows the state only when the state changes it; layout mode and the settings may
+    // size the photo box themselves.
     const QSize size(qRound(s.photoWidth), qRound(s.photoHeight));
-    imgAgent->resize(size);
+    if (size != m_photoSizeShown) {
+        m_photoSizeShown = size;
+        imgAgent->resize(size);
+    }
     if (s.placeholderPhoto)
-        imgAgent->setPixmap(LoadPicture(QStringLiteral("person"), size));
+        imgAgent->setPixmap(LoadPicture(QStringLiteral("person"), imgAgent->size()));
     else if (!s.photo.isNull())
         imgAgent->setPixmap(QPixmap::fromImage(s.photo));
     else

@@ -58,4 +58,5 @@ private:
     TrackingScreen& m_screen;
     TrackingInput& m_input;
     std::optional<ErrorPicture> m_errorPictureShown;
+    QSize m_photoSizeShown;
 };

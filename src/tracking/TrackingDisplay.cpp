@@ -70,6 +70,9 @@ void TrackingDisplay::OfferRetry(bool bManual) {
     m_screen.SelectAllCardSN();
 }
 
-void TrackingDisplay::EmptyCardSN() {
-    m_screen.Update([](TrackingScreenState& s) { s.cardSNText.clear(); });
+void TrackingDisplay::EmptyCardSN(bool bKeepOK) {
+    m_screen.Update([bKeepOK](TrackingScreenState& s) {
+        s.cardSNText.clear();
+        s.okVisible = s.okVisible && bKeepOK;
+    });
 }

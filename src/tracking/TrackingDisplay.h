@@ -26,7 +26,9 @@ public:
     void ShowErrorPicture(ErrorPicture picture);
     // After a failure of a typed check-in: the OK button again, with the text selected.
     void OfferRetry(bool bManual);
-    void EmptyCardSN();
+    // Empties the entry box; the OK button stays only when a retry was just offered (bKeepOK),
+    // otherwise it waits for the next acceptable text.
+    void EmptyCardSN(bool bKeepOK = false);
 
     const TrackingScreenState& State() const { return m_screen.State(); }
     TrackingScreen& Screen() { return m_screen; }
