@@ -19,9 +19,7 @@ constexpr int kMaxPostRetries = 100;
 class RowRecord : public Record {
 public:
     RowRecord(const TableData& data, quint32 row) : Record(data.Def()), m_data(data), m_row(row) {}
-    QVariant Value(int fieldIndex) const override {
-        return m_data.CalculatedValue(m_data.Rows().Values(m_row), fieldIndex);
-    }
+    QVariant Value(int fieldIndex) const override { return m_data.RowValue(m_row, fieldIndex); }
 
 private:
     const TableData& m_data;
@@ -132,10 +130,9 @@ bool Cursor::RowVisible(quint32 row) const {
 
 bool Cursor::LessInOrder(quint32 a, quint32 b) const {
     if (!m_orderFields.empty()) {
-        const RowStore& rows = m_data->Rows();
         for (const int field : m_orderFields) {
-            const QVariant x = m_data->CalculatedValue(rows.Values(a), field);
-            const QVariant y = m_data->CalculatedValue(rows.Values(b), field);
+            const QVariant x = m_data->RowValue(a, field);
+            const QVariant y = m_data->RowValue(b, field);
             const int order = ValueRules::Compare(x, y, Def().fields[field].type);
             if (order != 0)
                 return m_descending ? order > 0 : order < 0;
@@ -182,9 +179,8 @@ void Cursor::RebuildView() const {
         const size_t width = m_orderFields.size();
         std::vector<QVariant> keys(view->rows.size() * width);
         for (size_t i = 0; i < view->rows.size(); ++i) {
-            const std::vector<QVariant>& values = store.Values(view->rows[i]);
             for (size_t k = 0; k < width; ++k)
-                keys[i * width + k] = m_data->CalculatedValue(values, m_orderFields[k]);
+                keys[i * width + k] = m_data->RowValue(view->rows[i], m_orderFields[k]);
         }
         std::vector<size_t> order(view->rows.size());
         std::iota(order.begin(), order.end(), 0);
@@ -509,7 +505,7 @@ QVariant Cursor::CurrentValue(int fieldIndex) const {
         return m_data->CalculatedValue(m_buffer, fieldIndex);
     EnsureView();
     const quint32 row = CurrentRow();
-    return row == kNoRow ? QVariant() : m_data->CalculatedValue(m_data->Rows().Values(row), fieldIndex);
+    return row == kNoRow ? QVariant() : m_data->RowValue(row, fieldIndex);
 }
 
 void Cursor::SetCurrentValue(int fieldIndex, const QVariant& value) {
@@ -534,5 +530,5 @@ QVariant Cursor::ValueAt(int position, int fieldIndex) const {
     EnsureView();
     if (position < 0 || position >= int(m_view->rows.size()))
         return QVariant();
-    return m_data->CalculatedValue(m_data->Rows().Values(m_view->rows[size_t(position)]), fieldIndex);
+    return m_data->RowValue(m_view->rows[size_t(position)], fieldIndex);
 }

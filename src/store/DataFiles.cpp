@@ -42,7 +42,7 @@ void WriteNewFile(const QString& path, const TableDef& def, const std::vector<st
     TableFile::Changes changes;
     changes.replaceAll = true;
     for (size_t i = 0; i < rows.size(); ++i)
-        changes.upserts.emplace_back(qint64(i + 1), &rows[i]);
+        changes.upserts.emplace_back(qint64(i + 1), rows[i]);
     file.Write(def, changes);
 }
 

@@ -36,8 +36,17 @@ void Table::Open() {
         if (!data.fileName.isEmpty() && QFile::exists(data.fileName)) {
             if (!data.file)
                 data.file = std::make_unique<TableFile>(data.fileName);
-            TableFile::Contents contents = data.file->Load(data.Def());
-            data.Reset(std::move(contents.rows), std::move(contents.keys), contents.nextAutoInc);
+            data.BeginLoad();
+            try {
+                const qint64 nextAutoInc =
+                    data.file->Load(data.Def(), [&data](qint64 key, const std::vector<QVariant>& row) {
+                        data.AddLoadedRow(key, row);
+                    });
+                data.EndLoad(nextAutoInc);
+            } catch (const StoreError&) {
+                data.Clear();
+                throw;
+            }
         } else {
             data.Clear();
         }
@@ -94,7 +103,7 @@ void Table::SaveToFile() {
     const RowStore& rows = data.Rows();
     for (quint32 row = 0; row < rows.SlotCount(); ++row)
         if (rows.Alive(row) && (changes.replaceAll || data.changedKeys.contains(rows.Key(row))))
-            changes.upserts.emplace_back(rows.Key(row), &rows.Values(row));
+            changes.upserts.emplace_back(rows.Key(row), rows.Values(row));
     if (!changes.replaceAll)
         changes.removals.assign(data.removedKeys.begin(), data.removedKeys.end());
     data.file->Write(data.Def(), changes);

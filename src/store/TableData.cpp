@@ -51,12 +51,26 @@ private:
     const std::vector<QVariant>& m_stored;
     std::vector<QVariant> m_calculated;
 };
+
+// Folds each code point as it goes, so hashing needs no folded copy of the text; texts that
+// compare equal ignoring case hash alike.
+quint64 FoldedTextHash(const QString& text) {
+    quint64 hash = 0xCBF29CE484222325ULL;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(char16_t(code), text.at(++i).unicode());
+        hash = (hash ^ QChar::toCaseFolded(code)) * 0x100000001B3ULL;
+    }
+    return hash;
+}
 } // namespace
 
 namespace ValueRules {
 quint64 Hash(const QVariant& value, FieldType type) {
     if (IsText(type))
-        return qHash(FieldValues::ToString(value, type).toCaseFolded());
+        return FoldedTextHash(FieldValues::ToString(value, type));
     if (type == FieldType::Boolean)
         return FieldValues::ToBoolean(value) ? 0x51ED27 : 0x2B1A3F;
     if (value.isNull())
@@ -96,7 +110,17 @@ int Compare(const QVariant& a, const QVariant& b, FieldType type) {
 }
 } // namespace ValueRules
 
-TableData::TableData(const TableDef& def) : m_def(def) {
+namespace {
+std::vector<FieldType> StoredTypes(const TableDef& def) {
+    std::vector<FieldType> types;
+    for (const FieldDef& field : def.fields)
+        if (!field.calculated)
+            types.push_back(field.type);
+    return types;
+}
+} // namespace
+
+TableData::TableData(const TableDef& def) : m_def(def), m_rows(StoredTypes(def)) {
     for (int i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].type == FieldType::AutoInc)
             m_autoIncField = i;
@@ -132,17 +156,16 @@ void TableData::Remove(quint32 row) {
     NotifyCursors(row, true);
 }
 
-void TableData::Reset(std::vector<std::vector<QVariant>> rows, std::vector<qint64> keys, qint64 nextAutoInc) {
-    Clear();
-    m_rows.Reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (m_autoIncField >= 0)
-            nextAutoInc =
-                std::max<qint64>(nextAutoInc, FieldValues::ToInteger(rows[i][size_t(m_autoIncField)]) + 1);
-        m_nextKey = std::max(m_nextKey, keys[i] + 1);
-        m_rows.Append(keys[i], std::move(rows[i]));
-    }
-    m_nextAutoInc = m_savedAutoInc = nextAutoInc;
+void TableData::AddLoadedRow(qint64 key, const std::vector<QVariant>& stored) {
+    if (m_autoIncField >= 0)
+        m_nextAutoInc =
+            std::max<qint64>(m_nextAutoInc, FieldValues::ToInteger(stored[size_t(m_autoIncField)]) + 1);
+    m_nextKey = std::max(m_nextKey, key + 1);
+    m_rows.Append(key, stored);
+}
+
+void TableData::EndLoad(qint64 nextAutoInc) {
+    m_nextAutoInc = m_savedAutoInc = std::max(m_nextAutoInc, nextAutoInc);
     for (auto& entry : m_lookups)
         for (quint32 row = 0; row < m_rows.SlotCount(); ++row)
             entry.second.index.Insert(RowHash(entry.second, row), row);
@@ -240,6 +263,12 @@ const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, 
             return &index;
     }
     return nullptr;
+}
+
+QVariant TableData::RowValue(quint32 row, int field) const {
+    if (!m_def.fields[field].calculated)
+        return m_rows.Value(row, field);
+    return CalculatedValue(m_rows.Values(row), field);
 }
 
 QVariant TableData::CalculatedValue(const std::vector<QVariant>& stored, int field) const {

@@ -30,8 +30,10 @@ public:
     quint32 Insert(std::vector<QVariant> stored); // assigns the auto-increment value
     void Update(quint32 row, std::vector<QVariant> stored);
     void Remove(quint32 row);
-    // Replaces every row (load); keys are the rows' identities in the data file.
-    void Reset(std::vector<std::vector<QVariant>> rows, std::vector<qint64> keys, qint64 nextAutoInc);
+    // Loading: every row replaced by the file's; keys are the rows' identities in the file.
+    void BeginLoad() { Clear(); }
+    void AddLoadedRow(qint64 key, const std::vector<QVariant>& stored);
+    void EndLoad(qint64 nextAutoInc);
     void Clear();
 
     // Rows whose fields equal values (texts compared case-insensitively when asked); no scan
@@ -43,6 +45,8 @@ public:
     // The unique index a record with these values would break, or nullptr.
     const IndexDef* UniqueViolation(const std::vector<QVariant>& stored, quint32 except);
 
+    // A stored or calculated value of a row.
+    QVariant RowValue(quint32 row, int field) const;
     // Calculated and stored values of one row or of a pending record.
     QVariant CalculatedValue(const std::vector<QVariant>& stored, int field) const;
     std::vector<QVariant> AllValues(const std::vector<QVariant>& stored) const;

@@ -177,7 +177,7 @@ QStringList TableFile::Columns(const QString& tableName) {
     return columns;
 }
 
-TableFile::Contents TableFile::Load(const TableDef& def) {
+qint64 TableFile::Load(const TableDef& def, const RowSink& sink) {
     Open(false);
     const QStringList columns = Columns(def.name);
     if (columns.isEmpty())
@@ -195,29 +195,28 @@ TableFile::Contents TableFile::Load(const TableDef& def) {
                                .arg(selected.join(QLatin1Char(',')), key, Quote(def.name)));
     if (!select.Ok())
         Fail(QStringLiteral("cannot read table %1").arg(def.name));
-    Contents contents;
+    std::vector<QVariant> row(fields.size());
     int rc;
     while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
-        std::vector<QVariant> row(fields.size());
         try {
             for (size_t i = 0; i < fields.size(); ++i)
                 row[i] = FieldValues::Coerce(ColumnValue(select.Get(), int(i)), fields[i]);
         } catch (const StoreError& error) {
             Fail(error.Message());
         }
-        contents.rows.push_back(std::move(row));
-        contents.keys.push_back(sqlite3_column_int64(select.Get(), int(fields.size())));
+        sink(sqlite3_column_int64(select.Get(), int(fields.size())), row);
     }
     if (rc != SQLITE_DONE)
         Fail(QStringLiteral("cannot read table %1").arg(def.name));
     Statement meta(m_db,
                    QStringLiteral("SELECT value FROM %1 WHERE name = ?").arg(QLatin1String(kStoreTable)));
+    qint64 nextAutoInc = 1;
     if (meta.Ok()) {
         sqlite3_bind_text(meta.Get(), 1, kNextAutoInc, -1, SQLITE_STATIC);
         if (sqlite3_step(meta.Get()) == SQLITE_ROW)
-            contents.nextAutoInc = sqlite3_column_int64(meta.Get(), 0);
+            nextAutoInc = sqlite3_column_int64(meta.Get(), 0);
     }
-    return contents;
+    return nextAutoInc;
 }
 
 bool TableFile::NeedsFullWrite(const TableDef& def) {
@@ -312,7 +311,7 @@ void TableFile::WriteInPlace(const TableDef& def, const Changes& changes) {
         for (const auto& [key, values] : changes.upserts) {
             sqlite3_reset(upsert.Get());
             for (size_t i = 0; i < fields.size(); ++i)
-                BindValue(upsert.Get(), int(i) + 1, (*values)[i], fields[i].type);
+                BindValue(upsert.Get(), int(i) + 1, values[i], fields[i].type);
             sqlite3_bind_int64(upsert.Get(), int(fields.size()) + 1, key);
             if (sqlite3_step(upsert.Get()) != SQLITE_DONE)
                 Fail(QStringLiteral("cannot write table %1").arg(def.name));

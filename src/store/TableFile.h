@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -26,18 +27,16 @@ public:
     TableFile(const TableFile&) = delete;
     TableFile& operator=(const TableFile&) = delete;
 
-    struct Contents {
-        std::vector<std::vector<QVariant>> rows; // stored fields, in file order
-        std::vector<qint64> keys;
-        qint64 nextAutoInc = 1;
-    };
-    // Reads the whole table. Throws FileError when the file cannot be opened, is not a
-    // database, or lacks the table or one of its fields, or holds a value of the wrong type.
-    Contents Load(const TableDef& def);
+    // Receives each row (stored fields, in file order) with its identity.
+    using RowSink = std::function<void(qint64 key, const std::vector<QVariant>& values)>;
+    // Reads the whole table row by row and returns the next auto-increment value it stored.
+    // Throws FileError when the file cannot be opened, is not a database, or lacks the table
+    // or one of its fields, or holds a value of the wrong type.
+    qint64 Load(const TableDef& def, const RowSink& sink);
 
     struct Changes {
         bool replaceAll = false; // the file gets exactly `upserts`
-        std::vector<std::pair<qint64, const std::vector<QVariant>*>> upserts;
+        std::vector<std::pair<qint64, std::vector<QVariant>>> upserts;
         std::vector<qint64> removals;
         qint64 nextAutoInc = 1;
     };
