@@ -661,12 +661,15 @@ CheckInEngine::Outcome CheckInEngine::RecordOffline(Attempt& a) {
     // An event the server processes offline is recorded locally even while the program is online.
     if (!m_state.bOffline && ProcessedOnline())
         return Outcome::Continue;
-    if (!a.sCardSN.isEmpty()) {
-        if (a.sCardSN != kNone && LocateAttendance(QStringLiteral("CardSN"), a.sCardSN, true))
-            return RecordRepeatOffline(a, a.sCardSN);
-    } else if (LocateAttendance(QStringLiteral("EmailAddress"), a.sEmailAddress, true)) {
-        return RecordRepeatOffline(a, a.sEmailAddress);
-    }
+    const bool found =
+        a.sCardSN.isEmpty()
+            ? LocateAttendance(QStringLiteral("EmailAddress"), a.sEmailAddress, true)
+            : a.sCardSN != kNone && LocateAttendance(QStringLiteral("CardSN"), a.sCardSN, true);
+    // A record without a check-in is an invited person arriving: their check-in is recorded on it.
+    if (found && m_dm.cdsAttendance.FieldByName(QStringLiteral("UTCCheckIn")).IsNull())
+        return CompleteInvitedOffline(a);
+    if (found)
+        return RecordRepeatOffline(a, a.sCardSN.isEmpty() ? a.sEmailAddress : a.sCardSN);
     if (EventText("RegistrationType") == QLatin1String("Closed")) {
         m_display.ShowErrorPicture(ErrorPicture::NotInvited);
         m_shell.Status(QStringLiteral("With a closed registration, the user must be invited."), true);
@@ -719,6 +722,20 @@ CheckInEngine::Outcome CheckInEngine::AppendOffline(Attempt& a) {
     }
     WriteCheckIn(attendance, a.now, a.sCheckInMethod, false);
     attendance.Post();
+    return ShowRecordedCheckIn(a);
+}
+
+CheckInEngine::Outcome CheckInEngine::CompleteInvitedOffline(Attempt& a) {
+    Table& attendance = m_dm.cdsAttendance;
+    attendance.Edit();
+    if (a.sCardSN.isEmpty() && !a.sEmailAddress.isEmpty())
+        WritePerson(attendance, a.sLastName, a.sFirstName, a.sCompany, a.sTelephone, a.sNotes);
+    WriteCheckIn(attendance, a.now, a.sCheckInMethod, false);
+    attendance.Post();
+    return ShowRecordedCheckIn(a);
+}
+
+CheckInEngine::Outcome CheckInEngine::ShowRecordedCheckIn(Attempt& a) {
     m_dm.RefreshAttendance();
     ShowCount();
     if (!a.sEmailAddress.isEmpty())

@@ -54,6 +54,8 @@ private:
     Outcome RecordOffline(Attempt& a);
     Outcome RecordRepeatOffline(Attempt& a, const QString& sWho);
     Outcome AppendOffline(Attempt& a);
+    Outcome CompleteInvitedOffline(Attempt& a);
+    Outcome ShowRecordedCheckIn(Attempt& a);
     void Finish(Attempt& a);
 
     // Shared steps.

@@ -12,8 +12,9 @@
 #include <QPushButton>
 
 namespace {
-// Result banners are the first thing read from the queue: wide enough to read from two metres.
-const QSize kBannerSize(320, 74);
+// Result banners: large enough to read from two metres, yet the check-out banner ends where the
+// first name starts in the designed layout.
+const QSize kBannerSize(310, 70);
 
 QString ErrorPictureName(ErrorPicture picture) {
     switch (picture) {

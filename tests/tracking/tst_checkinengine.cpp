@@ -80,6 +80,7 @@ private Q_SLOTS:
     void sameCardAgain();
     void notTodayAskedOncePerRun();
     void closedRegistrationRefusesUnknownCardOffline();
+    void invitedPersonArrivingOfflineIsCheckedIn();
     void guestBookNewGuestKeepsValuesForRetry();
     void guestBookKnownGuestChecksOut();
     void invitationMode_data();
@@ -417,6 +418,20 @@ void TestCheckInEngine::closedRegistrationRefusesUnknownCardOffline() {
     QCOMPARE(View().errorPicture, ErrorPicture::NotInvited);
     QCOMPARE(m_shell.LastStatus(), QStringLiteral("With a closed registration, the user must be invited."));
     QVERIFY(View().cardSNText.isEmpty());
+}
+
+void TestCheckInEngine::invitedPersonArrivingOfflineIsCheckedIn() {
+    AddEvent({{"RegistrationType", "Closed"}, {"RecordCheckout", true}});
+    AddAttendance({{"CardSN", kCard}, {"Invited", true}, {"Uploaded", true}});
+    CheckIn(kCard);
+    QCOMPARE(AttendanceCount(), 1);
+    QVERIFY(qAbs(Recorded("UTCCheckIn").toDouble() - Now()) < 1e-6);
+    QVERIFY(Recorded("UTCCheckOut").isNull());
+    QCOMPARE(Recorded("Invited").toBool(), false);
+    QCOMPARE(Recorded("Uploaded").toBool(), false);
+    QCOMPARE(Recorded("CheckInMethod").toString(), QStringLiteral("CardInsertion"));
+    QVERIFY(View().checkedInVisible);
+    QVERIFY(!m_dm->cdsAttendance.ChangedSinceSave());
 }
 
 void TestCheckInEngine::guestBookNewGuestKeepsValuesForRetry() {
