@@ -81,12 +81,14 @@ private Q_SLOTS:
     void notTodayAskedOncePerRun();
     void closedRegistrationRefusesUnknownCardOffline();
     void invitedPersonArrivingOfflineIsCheckedIn();
+    void layoutModeRecordsTheResult();
     void guestBookNewGuestKeepsValuesForRetry();
     void guestBookKnownGuestChecksOut();
     void invitationMode_data();
     void invitationMode();
     void onlineCheckInWritesRecordAndPhoto();
     void onlineCheckOutAndServerCount();
+    void onlineInviteeByUserNameCompletesTheirRecord();
     void onlinePINCancelled();
     void onlineFailureSwitchedOfflineRecordsLocally();
     void syncRequiredCancelOffersNoRetry();
@@ -434,6 +436,19 @@ void TestCheckInEngine::invitedPersonArrivingOfflineIsCheckedIn() {
     QVERIFY(!m_dm->cdsAttendance.ChangedSinceSave());
 }
 
+void TestCheckInEngine::layoutModeRecordsTheResult() {
+    AddEvent();
+    m_state.bLayoutMode = true;
+    CheckIn(kCard);
+    QCOMPARE(AttendanceCount(), 1);
+    // The samples stay on screen; the real result waits for the end of layout mode.
+    QVERIFY(View().errorVisible);
+    QVERIFY(m_screen->Recorded().checkedInVisible);
+    QVERIFY(!m_screen->Recorded().errorVisible);
+    QCOMPARE(m_screen->Recorded().count, QStringLiteral("1"));
+    QVERIFY(m_screen->Recorded().countVisible);
+}
+
 void TestCheckInEngine::guestBookNewGuestKeepsValuesForRetry() {
     AddEvent();
     const QString email = QStringLiteral("jane@mail.com");
@@ -597,6 +612,28 @@ void TestCheckInEngine::onlineCheckOutAndServerCount() {
     QVERIFY(View().checkedOutVisible);
     QCOMPARE(View().count, QStringLiteral("12"));
     QCOMPARE(m_shell.LastStatus(), kCard + " checked out at " + TimeText(m_clock.now()) + '.');
+}
+
+void TestCheckInEngine::onlineInviteeByUserNameCompletesTheirRecord() {
+    m_state.bOffline = false;
+    m_state.sAdminUser = QStringLiteral("admin");
+    m_state.sAdminPassword = QStringLiteral("secret");
+    AddEvent({{"Uploaded", true}, {"RequireInvitation", true}});
+    AddInvitation({{"CardSN", "None"}, {"ExternalID", "M1"}, {"UserName", "jdoe"}});
+    AddAttendance({{"ExternalID", "M1"}, {"CardSN", "None"}, {"Invited", true}, {"Uploaded", true}});
+    m_server->onAttend = [&](OnlineAttendance& a) {
+        a.sCheckType = QStringLiteral("CheckIn");
+        a.dtCheckIn = Now();
+        return true;
+    };
+    CheckIn(QStringLiteral("jdoe"), QString(), true, true);
+    QCOMPARE(m_server->sent.value(0).sExternalID, QStringLiteral("M1"));
+    QCOMPARE(m_server->sent.value(0).sCheckInMethod, QStringLiteral("Keyed"));
+    QCOMPARE(AttendanceCount(), 1);
+    QCOMPARE(Recorded("ExternalID").toString(), QStringLiteral("M1"));
+    QCOMPARE(Recorded("Invited").toBool(), false);
+    QVERIFY(!Recorded("UTCCheckIn").isNull());
+    QVERIFY(m_shell.boxes.isEmpty());
 }
 
 void TestCheckInEngine::onlinePINCancelled() {
