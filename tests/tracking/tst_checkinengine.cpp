@@ -91,6 +91,8 @@ private Q_SLOTS:
     void onlineInviteeByUserNameCompletesTheirRecord();
     void onlinePINCancelled();
     void onlineFailureSwitchedOfflineRecordsLocally();
+    void unreachableServerOffersOfflineMode_data();
+    void unreachableServerOffersOfflineMode();
     void syncRequiredCancelOffersNoRetry();
     void syncRequiredNoGoesOffline();
     void syncRequiredYesLosesEvent();
@@ -671,6 +673,35 @@ void TestCheckInEngine::onlineFailureSwitchedOfflineRecordsLocally() {
     CheckIn(kCard);
     QCOMPARE(AttendanceCount(), 1);
     QCOMPARE(Recorded("Uploaded").toBool(), false);
+}
+
+void TestCheckInEngine::unreachableServerOffersOfflineMode_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("go offline") << int(mrYes)
+                                << QStringList{"Tracking Error", "Switch to Offline Mode", "Offline Mode"};
+    QTest::newRow("stay online") << int(mrNo)
+                                 << QStringList{"Tracking Error", "Switch to Offline Mode", "Tracking Error"};
+}
+
+// The stand-in for the web service never pretends a check-in reached the server.
+void TestCheckInEngine::unreachableServerOffersOfflineMode() {
+    QFETCH(int, answer);
+    QFETCH(QStringList, captions);
+    m_state.bOffline = false;
+    m_state.sAdminUser = QStringLiteral("admin");
+    m_state.sAdminPassword = QStringLiteral("secret");
+    AddEvent({{"Uploaded", true}});
+    UnreachableServer server(m_shell, m_state);
+    CheckInEngine engine(*m_dm, *m_display, m_state, m_shell, m_clock, server);
+    m_shell.QueueAnswer(mrOk);
+    m_shell.QueueAnswer(answer);
+    engine.CheckInOut(kCard, QString(), false, false);
+    QCOMPARE(Captions(), captions);
+    QCOMPARE(m_state.bOffline, answer == mrYes);
+    QCOMPARE(AttendanceCount(), answer == mrYes ? 1 : 0);
+    if (answer == mrYes)
+        QCOMPARE(Recorded("Uploaded").toBool(), false);
 }
 
 void TestCheckInEngine::syncRequiredCancelOffersNoRetry() {
