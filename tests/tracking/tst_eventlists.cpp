@@ -38,6 +38,8 @@ private Q_SLOTS:
     void totalTime_data();
     void totalTime();
     void computedFields();
+    void localTimesAcrossDaylightSavingChange_data();
+    void localTimesAcrossDaylightSavingChange();
     void rowNumbersFollowDisplayOrder();
     void headerClicksSelectAndFlipOrders();
     void rowHeaderClickDoesNothing();
@@ -125,6 +127,26 @@ void TestEventLists::computedFields() {
     QCOMPARE(Calculated(attendance, "Verified").toBool(), false);
     const QModelIndex verified = m_attendance->index(0, m_attendance->ColumnOfField("Verified"));
     QCOMPARE(m_attendance->data(verified, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+void TestEventLists::localTimesAcrossDaylightSavingChange_data() {
+    QTest::addColumn<QTime>("utc");
+    // In New York (the zone this test runs in) clocks went forward at 07:00 UTC that day.
+    for (const QTime& time : {QTime(6, 44, 59), QTime(6, 59, 59), QTime(7, 0), QTime(7, 0, 1), QTime(7, 20)})
+        QTest::newRow(qPrintable(time.toString())) << time;
+}
+
+void TestEventLists::localTimesAcrossDaylightSavingChange() {
+    QFETCH(QTime, utc);
+    const double checkIn = DateTimeToDayCount(QDateTime(QDate(2026, 3, 8), utc));
+    m_tables->AddEvent(QStringLiteral("E1"), QStringLiteral("Open house"), kToday, {});
+    m_tables->AddAttendance({"E1", "A000000007", "Smith", checkIn, checkIn + 0.5});
+    Table& attendance = m_tables->dm.cdsAttendance;
+    attendance.First();
+    QCOMPARE(DayCountToDateTime(Calculated(attendance, "LocalCheckIn").toDouble()),
+             DayCountToDateTime(UTCDateTimeToLocalDateTime(checkIn)));
+    QCOMPARE(DayCountToDateTime(Calculated(attendance, "LocalCheckOut").toDouble()),
+             DayCountToDateTime(UTCDateTimeToLocalDateTime(checkIn + 0.5)));
 }
 
 void TestEventLists::rowNumbersFollowDisplayOrder() {

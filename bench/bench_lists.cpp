@@ -1,0 +1,148 @@
+// The attendance list with an event of 10,000 attendance rows, shown in the real grid:
+// selecting the event until the list has painted (target 50 ms), and a header click that
+// re-sorts and repaints it (target 150 ms).
+#include "ScriptedShell.h"
+
+#include "app/ProgramState.h"
+#include "store/Conversions.h"
+#include "store/DataModule.h"
+#include "tracking/AttendanceView.h"
+#include "tracking/CursorTableView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+constexpr int kLargeEvent = 10000;
+constexpr int kSmallEvent = 20;
+constexpr int kRounds = 15;
+
+void AddEvent(DataModule& dm, const QString& sEventID, double dtDate) {
+    Table& events = dm.cdsEvents;
+    events.Append();
+    events.FieldByName("EventID").SetAsString(sEventID);
+    events.FieldByName("Name").SetAsString(QStringLiteral("Open house ") + sEventID);
+    events.FieldByName("QvEventUTCDate").SetAsDateTime(dtDate);
+    events.FieldByName("Deleted").SetAsBoolean(false);
+    events.FieldByName("Hidden").SetAsBoolean(false);
+    events.Post();
+}
+
+void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGenerator& random) {
+    auto attendance = dm.cdsAttendance.Clone();
+    for (int i = 0; i < count; ++i) {
+        const double checkIn = 46000 + random.generateDouble();
+        attendance->Append();
+        attendance->FieldByName("EventID").SetAsString(sEventID);
+        attendance->FieldByName("CardSN").SetAsString(
+            QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0')));
+        attendance->FieldByName("ExternalID").SetAsString(QStringLiteral("M%1").arg(random.bounded(1000000)));
+        attendance->FieldByName("UTCCheckIn").SetAsDateTime(checkIn);
+        if (i % 3)
+            attendance->FieldByName("UTCCheckOut").SetAsDateTime(checkIn + random.generateDouble() / 4);
+        attendance->FieldByName("LastName")
+            .SetAsString(QStringLiteral("Lastname%1").arg(random.bounded(5000)));
+        attendance->FieldByName("FirstName").SetAsString(QStringLiteral("First%1").arg(random.bounded(900)));
+        attendance->FieldByName("Company").SetAsString(QStringLiteral("Realty Partners %1").arg(i % 101));
+        attendance->FieldByName("EmailAddress").SetAsString(QStringLiteral("agent%1@example.test").arg(i));
+        attendance->FieldByName("CheckInMethod").SetAsString(QStringLiteral("CardInsertion"));
+        if (i % 2)
+            attendance->FieldByName("UserID").SetAsString(QStringLiteral("U%1").arg(i));
+        if (i % 5 == 0)
+            attendance->FieldByName("Notes").SetAsString(QStringLiteral("Asked about the listing %1").arg(i));
+        attendance->FieldByName("Uploaded").SetAsBoolean(true);
+        attendance->Post();
+    }
+}
+
+struct Figures {
+    double median;
+    double worst;
+};
+
+Figures Measure(int rounds, const std::function<void()>& prepare, const std::function<void()>& work) {
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+void Report(const char* what, Figures figures, double target) {
+    std::printf("%-52s median %7.2f ms  worst %7.2f ms  (target %.0f ms) %s\n", what, figures.median,
+                figures.worst, target, figures.worst <= target ? "ok" : "SLOW");
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    ScriptedShell shell;
+    DataModule dm(shell, dir.path() + QLatin1Char('/'));
+    dm.FillLookupTables();
+    if (!dm.LoadTables())
+        return 1;
+    dm.CreateIndexes();
+    dm.ActivateTables();
+
+    ProgramState state;
+    AttendanceView view(dm, state, shell);
+    view.resize(800, 600);
+    view.show();
+    QApplication::processEvents();
+
+    QRandomGenerator random(11);
+    AddEvent(dm, QStringLiteral("SMALL"), 46000);
+    AddEvent(dm, QStringLiteral("LARGE"), 46001);
+    AddAttendance(dm, QStringLiteral("SMALL"), kSmallEvent, random);
+    AddAttendance(dm, QStringLiteral("LARGE"), kLargeEvent, random);
+    dm.SaveNow();
+
+    Table& events = dm.cdsEvents;
+    const auto select = [&events](const char* id) {
+        events.Locate(QStringLiteral("EventID"), QString::fromLatin1(id), LocateMode::Exact);
+    };
+    const auto paint = [&view] { view.sgAttendance->viewport()->repaint(); };
+    std::printf("Attendance list, event of %d rows (%d rounds, the grid painted each time)\n", kLargeEvent,
+                kRounds);
+    Report("select the event, list painted",
+           Measure(
+               kRounds,
+               [&] {
+                   select("SMALL");
+                   paint();
+               },
+               [&] {
+                   select("LARGE");
+                   paint();
+               }),
+           50);
+    if (view.Model().rowCount() != kLargeEvent)
+        return 2;
+
+    for (const char* header :
+         {"LastName", "CardSN", "CheckIn", "Company", "TotalTime", "Verified", "Notes"}) {
+        const QString sHeader = QString::fromLatin1(header);
+        const QByteArray what = QByteArray("header click \"") + header + "\", re-sorted and painted";
+        Report(what.constData(),
+               Measure(
+                   kRounds, [] {},
+                   [&] {
+                       view.DoAttendanceColumnClick(sHeader);
+                       paint();
+                   }),
+               150);
+    }
+    return 0;
+}
