@@ -23,9 +23,6 @@ public:
     void CheckInOut(const QString& sCardSN, const QString& sEmailAddress, bool bManual,
                     bool bRequiredInvite) override;
 
-    // True while a check-in runs (its dialogs let other events through meanwhile).
-    bool Busy() const { return m_busy; }
-
 private:
     struct Attempt;
     enum class Outcome { Continue, Ended };
