@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +72,8 @@ QWidget* EventsView::BuildList() {
     m_model = new EventsListModel(m_dm.cdsEvents, this);
     sgEvents = Named(new CursorTableView(m_model, panel), "sgEvents");
     sgEvents->SetGuard([this](const std::function<void()>& work) { Guarded(work); });
+    // The date column takes what the list has left, so the whole date shows.
+    sgEvents->horizontalHeader()->setStretchLastSection(true);
     connect(sgEvents, &CursorTableView::HeaderClicked, this, &EventsView::DoEventsColumnClick);
     column->addWidget(sgEvents, 1);
 
