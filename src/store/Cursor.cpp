@@ -25,6 +25,18 @@ private:
     const TableData& m_data;
     quint32 m_row;
 };
+
+// Stored values that are not (or no longer) a row's, for filters.
+class StoredRecord : public Record {
+public:
+    StoredRecord(const TableData& data, const std::vector<QVariant>& stored)
+        : Record(data.Def()), m_data(data), m_stored(stored) {}
+    QVariant Value(int fieldIndex) const override { return m_data.CalculatedValue(m_stored, fieldIndex); }
+
+private:
+    const TableData& m_data;
+    const std::vector<QVariant>& m_stored;
+};
 } // namespace
 
 // ---- Field ----
@@ -201,24 +213,71 @@ void Cursor::RebuildView() const {
     m_view = std::move(view);
 }
 
-void Cursor::RowChanged(quint32 row, bool removed) {
+std::vector<QVariant> Cursor::OrderKey(quint32 row) const {
+    std::vector<QVariant> key;
+    for (const int field : m_orderFields)
+        key.push_back(m_data->RowValue(row, field));
+    return key;
+}
+
+std::vector<QVariant> Cursor::OrderKeyOf(const std::vector<QVariant>& stored) const {
+    std::vector<QVariant> key;
+    for (const int field : m_orderFields)
+        key.push_back(m_data->CalculatedValue(stored, field));
+    return key;
+}
+
+bool Cursor::KeyLess(const std::vector<QVariant>& a, quint32 rowA, const std::vector<QVariant>& b,
+                     quint32 rowB) const {
+    for (size_t k = 0; k < m_orderFields.size(); ++k) {
+        const int order = ValueRules::Compare(a[k], b[k], Def().fields[m_orderFields[k]].type);
+        if (order != 0)
+            return m_descending ? order > 0 : order < 0;
+    }
+    return rowA < rowB;
+}
+
+int Cursor::PositionOf(quint32 row, const std::vector<QVariant>& key) const {
+    const std::vector<quint32>& rows = m_view->rows;
+    // The row itself may already hold its new values: it is compared by the key given.
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row, [&](quint32 element, quint32) {
+        return element != row && KeyLess(OrderKey(element), element, key, row);
+    });
+    return at != rows.end() && *at == row ? int(at - rows.begin()) : -1;
+}
+
+// Keeps the view in order as rows change, without scanning it: the row's old place is found
+// by its old key, its new place by its new key.
+void Cursor::RowChanged(quint32 row, const std::vector<QVariant>* old, bool removed) {
     if (m_state == DataSetState::Inactive)
         return;
     if (m_view) {
         std::vector<quint32>& rows = m_view->rows;
-        const quint32 current = CurrentRow();
-        const auto found = std::find(rows.begin(), rows.end(), row);
-        if (found != rows.end())
-            rows.erase(found);
-        if (!removed && RowVisible(row))
-            rows.insert(std::upper_bound(rows.begin(), rows.end(), row,
-                                         [this](quint32 a, quint32 b) { return LessInOrder(a, b); }),
-                        row);
-        const auto at = std::find(rows.begin(), rows.end(), current);
-        if (at != rows.end())
-            m_position = int(at - rows.begin());
-        else
-            m_position = std::min(m_position, int(rows.size()) - 1);
+        int removedAt = -1;
+        if (old && (!m_filtered || m_boundFilter.Matches(StoredRecord(*m_data, *old)))) {
+            removedAt = PositionOf(row, OrderKeyOf(*old));
+            if (removedAt >= 0)
+                rows.erase(rows.begin() + removedAt);
+        }
+        const bool wasCurrent = removedAt >= 0 && removedAt == m_position;
+        if (removedAt >= 0 && removedAt < m_position)
+            --m_position;
+        int insertedAt = -1;
+        if (!removed && RowVisible(row)) {
+            const std::vector<QVariant> key = OrderKey(row);
+            const auto at = std::upper_bound(rows.begin(), rows.end(), row, [&](quint32, quint32 element) {
+                return KeyLess(key, row, OrderKey(element), element);
+            });
+            insertedAt = int(at - rows.begin());
+            rows.insert(at, row);
+            if (!wasCurrent && insertedAt <= m_position)
+                ++m_position;
+        }
+        if (wasCurrent)
+            m_position = insertedAt >= 0 ? insertedAt : removedAt;
+        m_position = std::min(m_position, int(rows.size()) - 1);
+        if (m_position < 0 && !rows.empty())
+            m_position = 0;
         if (rows.empty())
             m_bof = m_eof = true;
     }
@@ -324,12 +383,8 @@ bool Cursor::Locate(const QString& keyFields, const QVariantList& values, Locate
              m_data->Find(fields, std::vector<QVariant>(values.begin(), values.end()), caseInsensitive))
             if (RowVisible(row) && (best == kNoRow || LessInOrder(row, best)))
                 best = row;
-        if (best != kNoRow) {
-            const auto at = std::lower_bound(rows.begin(), rows.end(), best,
-                                             [this](quint32 a, quint32 b) { return LessInOrder(a, b); });
-            if (at != rows.end() && *at == best)
-                position = int(at - rows.begin());
-        }
+        if (best != kNoRow)
+            position = PositionOf(best, OrderKey(best));
     }
     if (position < 0)
         return false;
@@ -456,11 +511,10 @@ void Cursor::Post() {
     if (!inserting)
         m_data->Update(row, std::move(values));
     EnsureView();
-    const auto& rows = m_view->rows;
-    const auto at = std::find(rows.begin(), rows.end(), row);
-    if (at != rows.end())
-        m_position = int(at - rows.begin());
-    m_bof = m_eof = rows.empty();
+    const int position = PositionOf(row, OrderKey(row));
+    if (position >= 0)
+        m_position = position;
+    m_bof = m_eof = m_view->rows.empty();
     m_data->afterPost(*this);
 }
 

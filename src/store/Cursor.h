@@ -157,7 +157,7 @@ private:
     void RebuildView() const;
     void InvalidateView();
     // TableData tells every cursor about a changed, inserted or removed row.
-    void RowChanged(quint32 row, bool removed);
+    void RowChanged(quint32 row, const std::vector<QVariant>* old, bool removed);
     void MoveTo(int position); // runs AfterScroll
     void RequireActive() const;
     void CheckBrowseMode() const;
@@ -165,6 +165,13 @@ private:
     quint32 CurrentRow() const;
     bool RowVisible(quint32 row) const;
     bool LessInOrder(quint32 a, quint32 b) const;
+    // The ordering's key of a row, or of stored values (a row before its change).
+    std::vector<QVariant> OrderKey(quint32 row) const;
+    std::vector<QVariant> OrderKeyOf(const std::vector<QVariant>& stored) const;
+    bool KeyLess(const std::vector<QVariant>& a, quint32 rowA, const std::vector<QVariant>& b,
+                 quint32 rowB) const;
+    // Position of a row in the view found by its key; -1 when it is not there.
+    int PositionOf(quint32 row, const std::vector<QVariant>& key) const;
 
     std::shared_ptr<TableData> m_data;
     DataSetState m_state = DataSetState::Inactive;

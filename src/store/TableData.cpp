@@ -135,16 +135,17 @@ quint32 TableData::Insert(std::vector<QVariant> stored) {
     const quint32 row = m_rows.Append(key, std::move(stored));
     IndexRow(row);
     changedKeys.insert(key);
-    NotifyCursors(row, false);
+    NotifyCursors(row, nullptr, false);
     return row;
 }
 
 void TableData::Update(quint32 row, std::vector<QVariant> stored) {
     UnindexRow(row);
+    const std::vector<QVariant> old = m_rows.Values(row);
     m_rows.Set(row, std::move(stored));
     IndexRow(row);
     changedKeys.insert(m_rows.Key(row));
-    NotifyCursors(row, false);
+    NotifyCursors(row, &old, false);
 }
 
 void TableData::Remove(quint32 row) {
@@ -152,8 +153,9 @@ void TableData::Remove(quint32 row) {
     const qint64 key = m_rows.Key(row);
     changedKeys.remove(key);
     removedKeys.insert(key);
+    const std::vector<QVariant> old = m_rows.Values(row);
     m_rows.Kill(row);
-    NotifyCursors(row, true);
+    NotifyCursors(row, &old, true);
 }
 
 void TableData::AddLoadedRow(qint64 key, const std::vector<QVariant>& stored) {
@@ -293,9 +295,9 @@ std::vector<QVariant> TableData::AllValues(const std::vector<QVariant>& stored) 
     return values;
 }
 
-void TableData::NotifyCursors(quint32 row, bool removed) {
+void TableData::NotifyCursors(quint32 row, const std::vector<QVariant>* old, bool removed) {
     const QSet<Cursor*> cursors = m_cursors;
     for (Cursor* cursor : cursors)
         if (m_cursors.contains(cursor))
-            cursor->RowChanged(row, removed);
+            cursor->RowChanged(row, old, removed);
 }

@@ -53,7 +53,8 @@ public:
 
     void Register(Cursor* cursor) { m_cursors.insert(cursor); }
     void Unregister(Cursor* cursor) { m_cursors.remove(cursor); }
-    void NotifyCursors(quint32 row, bool removed);
+    // old: the row's stored values before the change (null for a new row).
+    void NotifyCursors(quint32 row, const std::vector<QVariant>* old, bool removed);
 
     Notification<Cursor&> afterInsert;
     Notification<Cursor&> beforePost;

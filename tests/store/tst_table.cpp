@@ -1,6 +1,7 @@
 #include "store/StoreError.h"
 #include "store/Table.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void calculatedFieldsComputedOnRead();
     void editingOutsideEditStateFails();
     void deleteMovesToNextRecord();
+    void viewsStayOrderedThroughRandomChanges();
 };
 
 void TestTable::fieldsAreTypedCutAndNullable() {
@@ -299,6 +301,66 @@ void TestTable::deleteMovesToNextRecord() {
     QVERIFY(t.IsEmpty());
     QVERIFY(t.Eof());
     QCOMPARE(t.RecNo(), 0);
+}
+
+namespace {
+// What a cursor shows, read without moving it.
+QList<int> Shown(const Cursor& c) {
+    QList<int> ids;
+    const int id = c.Def().FieldIndex("AttendanceID");
+    for (int i = 0; i < c.RecordCount(); ++i)
+        ids << c.ValueAt(i, id).toInt();
+    return ids;
+}
+
+// A fresh cursor with the same filter and ordering shows what an up-to-date view must.
+QList<int> Expected(const Cursor& c) {
+    auto fresh = c.Clone();
+    fresh->SetIndexName(c.IndexName(), c.IndexDescending());
+    if (c.Filtered())
+        fresh->ApplyFilter(c.GetFilter());
+    return Shown(*fresh);
+}
+} // namespace
+
+void TestTable::viewsStayOrderedThroughRandomChanges() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    t.SetIndexName("LastName", true);
+    t.ApplyFilter(Filter::FieldEquals("EventID", "E1"));
+    auto byTime = t.Clone();
+    byTime->SetIndexName("UTCCheckIn");
+    auto other = t.Clone();
+    other->ApplyFilter(Filter::Parse("EventID = 'E2' OR Uploaded = True"));
+    QRandomGenerator random(42);
+    Cursor* cursors[] = {&t, byTime.get(), other.get()};
+    for (int step = 0; step < 400; ++step) {
+        Cursor& c = *cursors[random.bounded(3)];
+        const int watchedId = t.IsEmpty() ? 0 : t.FieldByName("AttendanceID").AsInteger();
+        const int op = random.bounded(10);
+        if (op < 4 || c.IsEmpty()) {
+            c.Append();
+            c.FieldByName("CardSN").SetAsString(QString::number(step));
+        } else if (op < 9) {
+            c.SetRecNo(1 + random.bounded(c.RecordCount()));
+            c.Edit();
+        } else {
+            c.SetRecNo(1 + random.bounded(c.RecordCount()));
+            c.Delete();
+            continue;
+        }
+        c.FieldByName("EventID").SetAsString(random.bounded(2) ? "E1" : "E2");
+        c.FieldByName("LastName").SetAsString(QString(QChar('a' + random.bounded(5))));
+        c.FieldByName("UTCCheckIn").SetAsDateTime(random.bounded(20));
+        c.FieldByName("Uploaded").SetAsBoolean(random.bounded(2));
+        c.Post();
+        for (Cursor* cursor : cursors)
+            QVERIFY2(Shown(*cursor) == Expected(*cursor),
+                     qPrintable(QString("step %1, op %2").arg(step).arg(op)));
+        // A change through another cursor leaves the main cursor on its record while it is shown.
+        if (&c != &t && watchedId && Shown(t).contains(watchedId))
+            QCOMPARE(t.FieldByName("AttendanceID").AsInteger(), watchedId);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTable)
