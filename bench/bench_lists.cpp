@@ -1,7 +1,7 @@
 // The attendance list with an event of 10,000 attendance rows, shown in the real grid:
 // selecting the event until the list has painted (target 50 ms), and a header click that
 // re-sorts and repaints it (target 150 ms).
-#include "ScriptedShell.h"
+#include "EventTables.h"
 
 #include "app/ProgramState.h"
 #include "store/Conversions.h"
@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -87,14 +86,11 @@ void Report(const char* what, Figures figures, double target) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    ScriptedShell shell;
-    DataModule dm(shell, dir.path() + QLatin1Char('/'));
-    dm.FillLookupTables();
-    if (!dm.LoadTables())
+    EventTables tables;
+    if (!tables.loaded)
         return 1;
-    dm.CreateIndexes();
-    dm.ActivateTables();
+    DataModule& dm = tables.dm;
+    ScriptedShell& shell = tables.shell;
 
     ProgramState state;
     AttendanceView view(dm, state, shell);

@@ -50,19 +50,15 @@ EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, EventSync& syn
     ConnectDetails();
 
     Table& events = m_dm.cdsEvents;
-    m_afterScrollId = events.AfterScroll.Add([this](Cursor&) { ShowSelectedEvent(); });
-    m_viewChangedId = events.ViewChanged.Add([this](Cursor&) { ShowSelectedEvent(); });
-    m_afterPostId = events.AfterPost().Add([this](Cursor&) { ShowSelectedEvent(); });
-    m_beforeSaveId = m_dm.BeforeSave().Add([this] { CommitPendingEdits(); });
+    const auto show = [this](Cursor&) { ShowSelectedEvent(); };
+    m_subscriptions.Add(events.AfterScroll, show);
+    m_subscriptions.Add(events.ViewChanged, show);
+    m_subscriptions.Add(events.AfterPost(), show);
+    m_subscriptions.Add(m_dm.BeforeSave(), [this] { CommitPendingEdits(); });
     ShowSelectedEvent();
 }
 
-EventsView::~EventsView() {
-    m_dm.cdsEvents.AfterScroll.Remove(m_afterScrollId);
-    m_dm.cdsEvents.ViewChanged.Remove(m_viewChangedId);
-    m_dm.cdsEvents.AfterPost().Remove(m_afterPostId);
-    m_dm.BeforeSave().Remove(m_beforeSaveId);
-}
+EventsView::~EventsView() = default;
 
 QWidget* EventsView::BuildList() {
     auto* panel = new QWidget(this);

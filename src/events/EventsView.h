@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/Subscriptions.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -81,9 +83,6 @@ private:
     QWidget* m_details = nullptr;
     QVector<BoundBox> m_boxes;
     QVector<std::pair<QLineEdit*, const char*>> m_lineEdits;
-    int m_afterScrollId = 0;
-    int m_viewChangedId = 0;
-    int m_afterPostId = 0;
-    int m_beforeSaveId = 0;
+    Subscriptions m_subscriptions;
     bool m_showing = false;
 };

@@ -40,26 +40,20 @@ AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell&
     BuildColumnMenu();
 
     Table& attendance = m_dm.cdsAttendance;
-    m_afterScrollId = attendance.AfterScroll.Add([this](Cursor&) { cdsAttendanceAfterScroll(); });
-    m_viewChangedId = attendance.ViewChanged.Add([this](Cursor&) { ShowAttendee(); });
-    m_afterPostId = attendance.AfterPost().Add([this](Cursor&) { ShowAttendee(); });
+    m_subscriptions.Add(attendance.AfterScroll, [this](Cursor&) { cdsAttendanceAfterScroll(); });
+    m_subscriptions.Add(attendance.ViewChanged, [this](Cursor&) { ShowAttendee(); });
+    m_subscriptions.Add(attendance.AfterPost(), [this](Cursor&) { ShowAttendee(); });
     // A photo that arrives in the cache replaces the busy indicator.
-    m_photosChangedId = m_dm.cdsAgentData.ViewChanged.Add([this](Cursor&) {
+    m_subscriptions.Add(m_dm.cdsAgentData.ViewChanged, [this](Cursor&) {
         if (isVisible() && imgAgentLoader->isVisible() &&
             ShowAttendeePhoto(m_dm.cdsAgentData, SelectedCardSN(), m_state, {}) == AttendeePhotoShown::Photo)
             ShowPhoto(AttendeePhotoShown::Photo);
     });
-    m_beforeSaveId = m_dm.BeforeSave().Add([this] { CommitNotes(); });
+    m_subscriptions.Add(m_dm.BeforeSave(), [this] { CommitNotes(); });
     ShowAttendee();
 }
 
-AttendanceView::~AttendanceView() {
-    m_dm.cdsAttendance.AfterScroll.Remove(m_afterScrollId);
-    m_dm.cdsAttendance.ViewChanged.Remove(m_viewChangedId);
-    m_dm.cdsAttendance.AfterPost().Remove(m_afterPostId);
-    m_dm.cdsAgentData.ViewChanged.Remove(m_photosChangedId);
-    m_dm.BeforeSave().Remove(m_beforeSaveId);
-}
+AttendanceView::~AttendanceView() = default;
 
 QWidget* AttendanceView::BuildList() {
     auto* panel = new QWidget(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/Subscriptions.h"
 #include "tracking/AttendanceListModel.h"
 
 #include <QWidget>
@@ -64,9 +65,5 @@ private:
     AttendanceListModel* m_model = nullptr;
     GetAgentPhotoFunction m_getAgentPhoto;
     std::function<void()> m_saveSettings;
-    int m_afterScrollId = 0;
-    int m_viewChangedId = 0;
-    int m_afterPostId = 0;
-    int m_photosChangedId = 0;
-    int m_beforeSaveId = 0;
+    Subscriptions m_subscriptions;
 };

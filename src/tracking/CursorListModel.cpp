@@ -9,14 +9,11 @@ CursorListModel::CursorListModel(Table& table, QVector<ListColumn> columns, cons
     : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns)), m_sort(sInitialOrder) {
     for (const ListColumn& column : m_columns)
         m_fieldIndexes.append(m_table.Def().FieldIndex(column.field));
-    m_viewChangedId = m_table.ViewChanged.Add([this](Cursor&) { TableChanged(); });
-    m_afterScrollId = m_table.AfterScroll.Add([this](Cursor&) { Q_EMIT CurrentRowChanged(CurrentRow()); });
+    m_subscriptions.Add(m_table.ViewChanged, [this](Cursor&) { TableChanged(); });
+    m_subscriptions.Add(m_table.AfterScroll, [this](Cursor&) { Q_EMIT CurrentRowChanged(CurrentRow()); });
 }
 
-CursorListModel::~CursorListModel() {
-    m_table.ViewChanged.Remove(m_viewChangedId);
-    m_table.AfterScroll.Remove(m_afterScrollId);
-}
+CursorListModel::~CursorListModel() = default;
 
 void CursorListModel::TableChanged() {
     if (m_frozen) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/Subscriptions.h"
 #include "tracking/ListModelSort.h"
 
 #include <QAbstractTableModel>
@@ -61,8 +62,7 @@ private:
     QVector<ListColumn> m_columns;
     QVector<int> m_fieldIndexes;
     ListModelSort m_sort;
-    int m_viewChangedId = 0;
-    int m_afterScrollId = 0;
+    Subscriptions m_subscriptions;
     bool m_frozen = false;
     bool m_changedWhileFrozen = false;
 };
