@@ -76,6 +76,7 @@ private Q_SLOTS:
     void clearWithNothingPending();
     void clearWithPendingRecords_data();
     void clearWithPendingRecords();
+    void syncStandInFailsAndSaysSo();
 
 private:
     EventTables* m_tables = nullptr;
@@ -354,6 +355,16 @@ void TestEventLifecycle::clearWithPendingRecords() {
              lastBox}));
     QCOMPARE(m_sync->calls, QStringList{"DUMMY prompt=1"});
     QCOMPARE(m_tables->dm.cdsEvents.IsEmpty(), cleared);
+}
+
+void TestEventLifecycle::syncStandInFailsAndSaysSo() {
+    UnavailableSync sync(m_tables->shell);
+    QVERIFY(!sync.DoSync(true, true));
+    QVERIFY(!sync.DoSync(QStringList{QStringLiteral("DUMMY")}, true));
+    QCOMPARE(m_tables->shell.boxes.size(), 2);
+    QCOMPARE(m_tables->shell.boxes.first().caption, QStringLiteral("Sync Error"));
+    QCOMPARE(m_tables->shell.boxes.first().type, MsgDlgType::mtError);
+    QVERIFY(m_tables->shell.statuses.first().logged);
 }
 
 QTEST_GUILESS_MAIN(TestEventLifecycle)
