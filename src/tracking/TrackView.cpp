@@ -61,6 +61,10 @@ TrackView::TrackView(TrackingScreen& screen, TrackingInput& input, QWidget* pare
     imgBackground->setGraphicsEffect(fade);
 
     lblCardSNEmailAddress = AddLabel("lblCardSNEmailAddress", {10, 12}, 0, true);
+    // Two lines of prompt fit the designed gap above the entry box.
+    QFont prompt = lblCardSNEmailAddress->font();
+    prompt.setPixelSize(9);
+    lblCardSNEmailAddress->setFont(prompt);
     lblCardSNEmailAddress->setText(QStringLiteral(
         "CardSN/Email Address \n(If Invitations are enforced, you may use MemberIDs or UserNames as well):"));
     lblCardSNEmailAddress->adjustSize();
