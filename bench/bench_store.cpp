@@ -20,8 +20,12 @@ constexpr int kEvents = 1000;
 constexpr int kAttendance = 100000;
 constexpr int kPhotos = 1000;
 
-QString EventId(int e) { return QStringLiteral("EV%1").arg(e, 6, 10, QLatin1Char('0')); }
-QString CardSN(int i) { return QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0')); }
+QString EventId(int e) {
+    return QStringLiteral("EV%1").arg(e, 6, 10, QLatin1Char('0'));
+}
+QString CardSN(int i) {
+    return QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0'));
+}
 
 void Generate(const QString& folder) {
     ScriptedShell shell;
@@ -60,7 +64,8 @@ void Generate(const QString& folder) {
         attendance->FieldByName("Company").SetAsString(QStringLiteral("Realty Partners %1").arg(i % 101));
         if (i % 10 == 0)
             attendance->FieldByName("Notes").SetAsString("Asked about the second open house.");
-        attendance->FieldByName("EmailAddress").SetAsString(QStringLiteral("agent%1@example-realty.com").arg(i));
+        attendance->FieldByName("EmailAddress")
+            .SetAsString(QStringLiteral("agent%1@example-realty.com").arg(i));
         attendance->FieldByName("Telephone").SetAsString("(555) 010-2030");
         attendance->Post();
     }
@@ -69,7 +74,8 @@ void Generate(const QString& folder) {
         photos->Append();
         photos->FieldByName("CardSN").SetAsString(CardSN(i));
         photos->FieldByName("Image").SetAsBytes(QByteArray(30 * 1024, char(i)));
-        photos->FieldByName("PhotoURL").SetAsString(QStringLiteral("https://photos.example.com/agent/%1.jpg").arg(i));
+        photos->FieldByName("PhotoURL")
+            .SetAsString(QStringLiteral("https://photos.example.com/agent/%1.jpg").arg(i));
         photos->Post();
     }
     dm.SaveNow();
@@ -109,6 +115,12 @@ qint64 RawBytes(Table& table) {
     return bytes;
 }
 
+double CpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -136,14 +148,18 @@ int main(int argc, char* argv[]) {
     DataModule dm(shell, folder);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = CpuMs();
     dm.FillLookupTables();
     if (!dm.LoadTables())
         return 1;
     dm.CreateIndexes();
     dm.ActivateTables();
     const double loadMs = timer.nsecsElapsed() / 1e6;
+    const double loadCpuMs = CpuMs() - cpuStart;
     const long rssAfter = ResidentKilobytes();
     Report("cold load of the four files", loadMs, "ms", 500);
+    std::printf("%-52s %10.3f ms (processor time; the wall time above varies with machine load)\n",
+                "  (processor time)", loadCpuMs);
 
     // Locate (event, card) case-insensitively, on the event's list and on the whole table.
     QRandomGenerator random(11);

@@ -1,8 +1,8 @@
 #pragma once
 
-// A hash multimap from a key hash to row numbers, open addressing in two flat arrays of 32-bit
-// values, so an index costs 11 to 16 bytes per row. Hash collisions are possible: callers compare the
-// candidate rows' values.
+// A hash multimap from a key hash to row numbers: open addressing in one flat array of
+// (32-bit hash, row) slots, so an index costs 11 to 16 bytes per row and a probe one cache line. Hash
+// collisions are possible: callers compare the candidate rows' values.
 
 #include <QtGlobal>
 #include <vector>
@@ -13,16 +13,16 @@ public:
     void Remove(quint64 hash, quint32 row);
     // Calls visit(row) for every row stored under hash; visit returns false to stop.
     template <typename Visit> void ForEach(quint64 hash, Visit visit) const {
-        if (m_hashes.empty())
+        if (m_slots.empty())
             return;
         const quint32 key = Normalise(hash);
-        const size_t mask = m_hashes.size() - 1;
-        for (size_t slot = key & mask; m_hashes[slot] != kEmpty; slot = (slot + 1) & mask)
-            if (m_hashes[slot] == key && !visit(m_rows[slot]))
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = key & mask; m_slots[slot].hash != kEmpty; slot = (slot + 1) & mask)
+            if (m_slots[slot].hash == key && !visit(m_slots[slot].row))
                 return;
     }
     void Clear();
-    size_t MemoryBytes() const { return (m_hashes.capacity() + m_rows.capacity()) * 4; }
+    size_t MemoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
 
 private:
     static constexpr quint32 kEmpty = 0;
@@ -34,8 +34,11 @@ private:
     void Grow();
     void Place(quint32 key, quint32 row);
 
-    std::vector<quint32> m_hashes;
-    std::vector<quint32> m_rows;
+    struct Slot {
+        quint32 hash;
+        quint32 row;
+    };
+    std::vector<Slot> m_slots;
     size_t m_used = 0; // live entries plus removed markers
     size_t m_live = 0;
 };

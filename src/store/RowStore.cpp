@@ -2,33 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 
 namespace {
 int NullBytes(size_t fields) {
     return int((fields + 7) / 8);
-}
-
-QByteArray Payload(const QVariant& value, FieldType type) {
-    switch (type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        return value.toString().toUtf8();
-    case FieldType::Boolean:
-        return QByteArray(1, value.toBool() ? '\1' : '\0');
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        const qint32 number = value.toInt();
-        return QByteArray(reinterpret_cast<const char*>(&number), sizeof number);
-    }
-    case FieldType::DateTime: {
-        const double number = value.toDouble();
-        return QByteArray(reinterpret_cast<const char*>(&number), sizeof number);
-    }
-    case FieldType::Graphic:
-        return value.toByteArray();
-    }
-    return QByteArray();
 }
 
 // Where the end offsets and the values of a packed row start.
@@ -58,35 +37,86 @@ struct Layout {
 };
 } // namespace
 
-std::unique_ptr<char[]> RowStore::Encode(const std::vector<QVariant>& values) const {
-    const size_t fields = m_types.size();
-    std::vector<QByteArray> payloads(fields);
-    size_t total = 0;
-    for (size_t i = 0; i < fields; ++i) {
-        if (!values[i].isNull())
-            payloads[i] = Payload(values[i], m_types[i]);
-        total += size_t(payloads[i].size());
+void RowEncoder::Reset() {
+    m_payload.clear();
+    m_ends.clear();
+    m_nulls.assign(size_t(NullBytes(m_fields)), 0);
+}
+
+void RowEncoder::AddNull() {
+    const size_t field = m_ends.size();
+    m_nulls[field / 8] = static_cast<unsigned char>(m_nulls[field / 8] | (1u << (field % 8)));
+    m_ends.push_back(quint32(m_payload.size()));
+}
+
+void RowEncoder::AddBytes(const char* data, int size) {
+    m_payload.append(data, size_t(size));
+    m_ends.push_back(quint32(m_payload.size()));
+}
+
+void RowEncoder::AddValue(const QVariant& value, FieldType type) {
+    if (value.isNull())
+        return AddNull();
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QByteArray text = value.toString().toUtf8();
+        return AddBytes(text.constData(), int(text.size()));
     }
-    const bool wide = total > 0xFFFF;
-    const size_t header = 1 + size_t(NullBytes(fields)) + fields * (wide ? 4 : 2);
-    std::unique_ptr<char[]> data(new char[header + total]());
+    case FieldType::Boolean: {
+        const char flag = value.toBool() ? 1 : 0;
+        return AddBytes(&flag, 1);
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        const qint32 number = value.toInt();
+        return AddBytes(reinterpret_cast<const char*>(&number), sizeof number);
+    }
+    case FieldType::DateTime: {
+        const double number = value.toDouble();
+        return AddBytes(reinterpret_cast<const char*>(&number), sizeof number);
+    }
+    case FieldType::Graphic: {
+        const QByteArray bytes = value.toByteArray();
+        return AddBytes(bytes.constData(), int(bytes.size()));
+    }
+    }
+}
+
+std::unique_ptr<char[]> RowEncoder::Finish() const {
+    const size_t fields = m_ends.size();
+    const bool wide = m_payload.size() > 0xFFFF;
+    const size_t nullBytes = m_nulls.size();
+    const size_t header = 1 + nullBytes + fields * (wide ? 4 : 2);
+    std::unique_ptr<char[]> data(new char[header + m_payload.size()]);
     data[0] = wide ? 1 : 0;
-    char* offsets = data.get() + 1 + NullBytes(fields);
-    char* out = data.get() + header;
-    quint32 end = 0;
+    std::memcpy(data.get() + 1, m_nulls.data(), nullBytes);
+    char* offsets = data.get() + 1 + nullBytes;
     for (size_t i = 0; i < fields; ++i) {
-        if (values[i].isNull())
-            data[1 + i / 8] = char(data[1 + i / 8] | (1 << (i % 8)));
-        std::memcpy(out + end, payloads[i].constData(), size_t(payloads[i].size()));
-        end += quint32(payloads[i].size());
         if (wide)
-            std::memcpy(offsets + i * 4, &end, 4);
+            std::memcpy(offsets + i * 4, &m_ends[i], 4);
         else {
-            const quint16 narrow = quint16(end);
+            const quint16 narrow = quint16(m_ends[i]);
             std::memcpy(offsets + i * 2, &narrow, 2);
         }
     }
+    std::memcpy(data.get() + header, m_payload.data(), m_payload.size());
     return data;
+}
+
+std::unique_ptr<char[]> RowStore::Encode(const std::vector<QVariant>& values) const {
+    RowEncoder encoder(m_types.size());
+    for (size_t i = 0; i < m_types.size(); ++i)
+        encoder.AddValue(values[i], m_types[i]);
+    return encoder.Finish();
+}
+
+RowStore::Bytes RowStore::RawBytes(quint32 row, int field) const {
+    const Layout layout(m_rows[row].data.get(), m_types.size());
+    if (layout.IsNull(field))
+        return {};
+    const quint32 begin = layout.End(field - 1);
+    return {layout.values + begin, int(layout.End(field) - begin)};
 }
 
 QVariant RowStore::Decode(const char* data, int field) const {
@@ -131,9 +161,19 @@ std::vector<QVariant> RowStore::Values(quint32 row) const {
 }
 
 quint32 RowStore::Append(qint64 key, const std::vector<QVariant>& values) {
-    m_rows.push_back(Row{key, Encode(values)});
+    return Append(key, Encode(values));
+}
+
+quint32 RowStore::Append(qint64 key, std::unique_ptr<char[]> packed) {
+    m_rows.push_back(Row{key, std::move(packed)});
     ++m_live;
     return SlotCount() - 1;
+}
+
+quint32 RowStore::RowOfKey(qint64 key) const {
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), key,
+                                     [](const Row& row, qint64 wanted) { return row.key < wanted; });
+    return quint32(at - m_rows.begin());
 }
 
 void RowStore::Kill(quint32 row) {

@@ -10,7 +10,26 @@
 
 #include <QVariant>
 #include <memory>
+#include <string>
 #include <vector>
+
+// Packs one row, field by field in order.
+class RowEncoder {
+public:
+    explicit RowEncoder(size_t fields) : m_fields(fields) { Reset(); }
+    void Reset();
+    void AddNull();
+    void AddBytes(const char* data, int size);
+    // The stored form of a value of the given type (texts UTF-8, numbers native).
+    void AddValue(const QVariant& value, FieldType type);
+    std::unique_ptr<char[]> Finish() const;
+
+private:
+    size_t m_fields;
+    std::string m_payload;
+    std::vector<quint32> m_ends;
+    std::vector<unsigned char> m_nulls;
+};
 
 class RowStore {
 public:
@@ -20,10 +39,19 @@ public:
     quint32 LiveCount() const { return m_live; }
     bool Alive(quint32 row) const { return row < m_rows.size() && m_rows[row].data; }
     qint64 Key(quint32 row) const { return m_rows[row].key; }
+    // Keys grow with row numbers, so a key's row is found by halving.
+    quint32 RowOfKey(qint64 key) const;
     QVariant Value(quint32 row, int field) const;
     std::vector<QVariant> Values(quint32 row) const;
+    // The packed bytes of a non-null field (data null for a null field); valid until the row changes.
+    struct Bytes {
+        const char* data = nullptr;
+        int size = 0;
+    };
+    Bytes RawBytes(quint32 row, int field) const;
 
     quint32 Append(qint64 key, const std::vector<QVariant>& values);
+    quint32 Append(qint64 key, std::unique_ptr<char[]> packed);
     void Set(quint32 row, const std::vector<QVariant>& values) { m_rows[row].data = Encode(values); }
     void Kill(quint32 row);
     void Clear();

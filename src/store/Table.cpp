@@ -38,10 +38,8 @@ void Table::Open() {
                 data.file = std::make_unique<TableFile>(data.fileName);
             data.BeginLoad();
             try {
-                const qint64 nextAutoInc =
-                    data.file->Load(data.Def(), [&data](qint64 key, const std::vector<QVariant>& row) {
-                        data.AddLoadedRow(key, row);
-                    });
+                const qint64 nextAutoInc = data.file->Load(
+                    data.Def(), [&data](qint64 key, const RowEncoder& row) { data.AddLoadedRow(key, row); });
                 data.EndLoad(nextAutoInc);
             } catch (const StoreError&) {
                 data.Clear();
@@ -101,11 +99,16 @@ void Table::SaveToFile() {
     changes.nextAutoInc = data.NextAutoInc();
     changes.replaceAll = data.file->NeedsFullWrite(data.Def());
     const RowStore& rows = data.Rows();
-    for (quint32 row = 0; row < rows.SlotCount(); ++row)
-        if (rows.Alive(row) && (changes.replaceAll || data.changedKeys.contains(rows.Key(row))))
-            changes.upserts.emplace_back(rows.Key(row), rows.Values(row));
-    if (!changes.replaceAll)
+    if (changes.replaceAll) {
+        for (quint32 row = 0; row < rows.SlotCount(); ++row)
+            if (rows.Alive(row))
+                changes.upserts.emplace_back(rows.Key(row), rows.Values(row));
+    } else {
+        // Only the changed rows are visited, so a save costs what changed.
+        for (const qint64 key : data.changedKeys)
+            changes.upserts.emplace_back(key, rows.Values(rows.RowOfKey(key)));
         changes.removals.assign(data.removedKeys.begin(), data.removedKeys.end());
+    }
     data.file->Write(data.Def(), changes);
     data.MarkSaved();
 }

@@ -54,14 +54,35 @@ private:
 
 // Folds each code point as it goes, so hashing needs no folded copy of the text; texts that
 // compare equal ignoring case hash alike.
+constexpr quint64 kTextHashSeed = 0xCBF29CE484222325ULL;
+
+quint64 MixFolded(quint64 hash, char32_t code) {
+    if (code < 0x80)
+        code = (code >= 'A' && code <= 'Z') ? code + 32 : code;
+    else
+        code = QChar::toCaseFolded(code);
+    return (hash ^ code) * 0x100000001B3ULL;
+}
+
 quint64 FoldedTextHash(const QString& text) {
-    quint64 hash = 0xCBF29CE484222325ULL;
+    quint64 hash = kTextHashSeed;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         char32_t code = text.at(i).unicode();
         if (QChar::isHighSurrogate(code) && i + 1 < size && text.at(i + 1).isLowSurrogate())
             code = QChar::surrogateToUcs4(char16_t(code), text.at(++i).unicode());
-        hash = (hash ^ QChar::toCaseFolded(code)) * 0x100000001B3ULL;
+        hash = MixFolded(hash, code);
+    }
+    return hash;
+}
+
+// The same hash straight from a row's UTF-8 bytes; plain ASCII needs no decoding.
+quint64 FoldedUtf8Hash(const char* data, int size) {
+    quint64 hash = kTextHashSeed;
+    for (int i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return FoldedTextHash(QString::fromUtf8(data, size));
+        hash = MixFolded(hash, char32_t(data[i]));
     }
     return hash;
 }
@@ -158,12 +179,12 @@ void TableData::Remove(quint32 row) {
     NotifyCursors(row, &old, true);
 }
 
-void TableData::AddLoadedRow(qint64 key, const std::vector<QVariant>& stored) {
+void TableData::AddLoadedRow(qint64 key, const RowEncoder& row) {
+    const quint32 slot = m_rows.Append(key, row.Finish());
     if (m_autoIncField >= 0)
         m_nextAutoInc =
-            std::max<qint64>(m_nextAutoInc, FieldValues::ToInteger(stored[size_t(m_autoIncField)]) + 1);
+            std::max<qint64>(m_nextAutoInc, FieldValues::ToInteger(m_rows.Value(slot, m_autoIncField)) + 1);
     m_nextKey = std::max(m_nextKey, key + 1);
-    m_rows.Append(key, stored);
 }
 
 void TableData::EndLoad(qint64 nextAutoInc) {
@@ -207,8 +228,13 @@ void TableData::PrepareLookup(const std::vector<int>& fields) {
 
 quint64 TableData::RowHash(const Lookup& lookup, quint32 row) const {
     quint64 hash = 0xCBF29CE484222325ULL;
-    for (const int field : lookup.fields)
-        hash = Mix(hash, ValueRules::Hash(m_rows.Value(row, field), m_def.fields[field].type));
+    for (const int field : lookup.fields) {
+        const FieldType type = m_def.fields[field].type;
+        const RowStore::Bytes bytes = IsText(type) ? m_rows.RawBytes(row, field) : RowStore::Bytes{};
+        const quint64 component = bytes.data ? FoldedUtf8Hash(bytes.data, bytes.size)
+                                             : ValueRules::Hash(m_rows.Value(row, field), type);
+        hash = Mix(hash, component);
+    }
     return hash;
 }
 

@@ -32,7 +32,7 @@ public:
     void Remove(quint32 row);
     // Loading: every row replaced by the file's; keys are the rows' identities in the file.
     void BeginLoad() { Clear(); }
-    void AddLoadedRow(qint64 key, const std::vector<QVariant>& stored);
+    void AddLoadedRow(qint64 key, const RowEncoder& row);
     void EndLoad(qint64 nextAutoInc);
     void Clear();
 

@@ -72,6 +72,46 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
     }
 }
 
+// Packs a column straight from SQLite's buffers when it holds what the field expects (the
+// files we write); anything else goes through the general conversion and may be refused.
+void PackColumn(sqlite3_stmt* stmt, int column, const FieldDef& field, RowEncoder& row) {
+    const int storage = sqlite3_column_type(stmt, column);
+    if (storage == SQLITE_NULL)
+        return row.AddNull();
+    switch (field.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (storage == SQLITE_TEXT) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            const int bytes = sqlite3_column_bytes(stmt, column);
+            if (field.type == FieldType::Memo || bytes <= field.size) // never more characters than bytes
+                return row.AddBytes(text, bytes);
+        }
+        break;
+    case FieldType::Boolean:
+        if (storage == SQLITE_INTEGER) {
+            const char flag = sqlite3_column_int64(stmt, column) != 0;
+            return row.AddBytes(&flag, 1);
+        }
+        break;
+    case FieldType::DateTime:
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
+            const double number = sqlite3_column_double(stmt, column);
+            return row.AddBytes(reinterpret_cast<const char*>(&number), sizeof number);
+        }
+        break;
+    case FieldType::Graphic:
+        if (storage == SQLITE_BLOB) {
+            const void* data = sqlite3_column_blob(stmt, column);
+            return row.AddBytes(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+        }
+        break;
+    default:
+        break;
+    }
+    row.AddValue(FieldValues::Coerce(ColumnValue(stmt, column), field), field.type);
+}
+
 int BindValue(sqlite3_stmt* stmt, int parameter, const QVariant& value, FieldType type) {
     if (value.isNull())
         return sqlite3_bind_null(stmt, parameter);
@@ -149,7 +189,8 @@ void TableFile::Fail(const QString& what) {
 void TableFile::Open(bool create) {
     if (m_db)
         return;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One connection per table, used on one thread only: no locking inside SQLite needed.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
@@ -195,12 +236,13 @@ qint64 TableFile::Load(const TableDef& def, const RowSink& sink) {
                                .arg(selected.join(QLatin1Char(',')), key, Quote(def.name)));
     if (!select.Ok())
         Fail(QStringLiteral("cannot read table %1").arg(def.name));
-    std::vector<QVariant> row(fields.size());
+    RowEncoder row(fields.size());
     int rc;
     while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
+        row.Reset();
         try {
             for (size_t i = 0; i < fields.size(); ++i)
-                row[i] = FieldValues::Coerce(ColumnValue(select.Get(), int(i)), fields[i]);
+                PackColumn(select.Get(), int(i), fields[i], row);
         } catch (const StoreError& error) {
             Fail(error.Message());
         }

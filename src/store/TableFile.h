@@ -9,6 +9,7 @@
 // it returns, and a crash leaves the file at the last completed save. A file written whole
 // (first save, or a file without our layout) is built beside and renamed over the old one.
 
+#include "store/RowStore.h"
 #include "store/Schema.h"
 
 #include <QString>
@@ -27,8 +28,8 @@ public:
     TableFile(const TableFile&) = delete;
     TableFile& operator=(const TableFile&) = delete;
 
-    // Receives each row (stored fields, in file order) with its identity.
-    using RowSink = std::function<void(qint64 key, const std::vector<QVariant>& values)>;
+    // Receives each row (stored fields, packed) with its identity.
+    using RowSink = std::function<void(qint64 key, const RowEncoder& row)>;
     // Reads the whole table row by row and returns the next auto-increment value it stored.
     // Throws FileError when the file cannot be opened, is not a database, or lacks the table
     // or one of its fields, or holds a value of the wrong type.
