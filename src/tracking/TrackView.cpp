@@ -16,21 +16,19 @@ namespace {
 // first name starts in the designed layout.
 const QSize kBannerSize(310, 70);
 
-QString ErrorPictureName(ErrorPicture picture) {
-    switch (picture) {
-    case ErrorPicture::Error:
-        break;
-    case ErrorPicture::CardReadError:
-        return QStringLiteral("errorCardReadError");
-    case ErrorPicture::InvalidPIN:
-        return QStringLiteral("errorInvalidPIN");
-    case ErrorPicture::NotInvited:
-        return QStringLiteral("errorNotInvited");
-    case ErrorPicture::PINRequired:
-        return QStringLiteral("errorPINRequired");
-    }
-    return QStringLiteral("errorError");
-}
+// The stock pictures, held as hidden labels so custom pictures can replace them by name.
+struct StockPicture {
+    ErrorPicture picture;
+    const char* label;
+    const char* resource;
+};
+const StockPicture kStockPictures[] = {
+    {ErrorPicture::Error, "imgErrorError", "errorError"},
+    {ErrorPicture::CardReadError, "imgErrorCardReadError", "errorCardReadError"},
+    {ErrorPicture::InvalidPIN, "imgErrorInvalidPIN", "errorInvalidPIN"},
+    {ErrorPicture::NotInvited, "imgErrorNotInvited", "errorNotInvited"},
+    {ErrorPicture::PINRequired, "imgErrorPINRequired", "errorPINRequired"},
+};
 
 QProgressBar* BusyIndicator(QWidget* parent, const char* name, QSize size) {
     auto* busy = new QProgressBar(parent);
@@ -81,6 +79,7 @@ TrackView::TrackView(TrackingScreen& screen, TrackingInput& input, QWidget* pare
     lblAdditionalInfo = AddLabel("lblAdditionalInfo", {8, 310}, 15, false);
     lblCount = AddLabel("lblCount", {523, 343}, 0, true);
     BuildPhoto();
+    BuildStockPictures();
 
     connect(&m_screen, &TrackingScreen::Changed, this, &TrackView::Render);
     connect(&m_screen, &TrackingScreen::SelectAllCardSNRequested, edtCardSN, &QLineEdit::selectAll);
@@ -143,6 +142,21 @@ void TrackView::BuildPhoto() {
     imgLoader = BusyIndicator(imgAgent, "imgLoader", {64, 12});
 }
 
+void TrackView::BuildStockPictures() {
+    auto* pnlImages = new QWidget(this);
+    pnlImages->setObjectName(QStringLiteral("pnlImages"));
+    pnlImages->hide();
+    for (const StockPicture& stock : kStockPictures) {
+        auto* label = new QLabel(pnlImages);
+        label->setObjectName(QLatin1String(stock.label));
+        label->setPixmap(LoadPicture(QLatin1String(stock.resource), kBannerSize));
+        m_stockPictures.insert(int(stock.picture), label);
+    }
+    imgShinyHappyPerson = new QLabel(pnlImages);
+    imgShinyHappyPerson->setObjectName(QStringLiteral("imgShinyHappyPerson"));
+    imgShinyHappyPerson->setPixmap(LoadPicture(QStringLiteral("person"), QSize(168, 224)));
+}
+
 void TrackView::CenterLoader() {
     imgLoader->move((imgAgent->width() - imgLoader->width()) / 2,
                     (imgAgent->height() - imgLoader->height()) / 2);
@@ -157,10 +171,8 @@ void TrackView::Render() {
     const TrackingScreenState& s = m_screen.State();
     imgCheckedIn->setVisible(s.checkedInVisible);
     imgCheckedOut->setVisible(s.checkedOutVisible);
-    if (m_errorPictureShown != s.errorPicture) {
-        m_errorPictureShown = s.errorPicture;
-        imgError->setPixmap(LoadPicture(ErrorPictureName(s.errorPicture), kBannerSize));
-    }
+    // Copied each time: a custom picture may have replaced the stock one meanwhile.
+    imgError->setPixmap(m_stockPictures.value(int(s.errorPicture))->pixmap());
     imgError->setVisible(s.errorVisible);
     btnOK->setVisible(s.okVisible);
     if (edtCardSN->text() != s.cardSNText)
@@ -191,7 +203,7 @@ void TrackView::RenderPhoto() {
         imgAgent->resize(size);
     }
     if (s.placeholderPhoto)
-        imgAgent->setPixmap(LoadPicture(QStringLiteral("person"), imgAgent->size()));
+        imgAgent->setPixmap(imgShinyHappyPerson->pixmap());
     else if (!s.photo.isNull())
         imgAgent->setPixmap(QPixmap::fromImage(s.photo));
     else

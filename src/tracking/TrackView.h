@@ -2,8 +2,8 @@
 
 #include "tracking/TrackingScreen.h"
 
+#include <QHash>
 #include <QWidget>
-#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -39,6 +39,7 @@ public:
     QLabel* lblCount = nullptr;
     QLabel* imgAgent = nullptr;
     QProgressBar* imgLoader = nullptr;
+    QLabel* imgShinyHappyPerson = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +50,7 @@ private:
     QLabel* AddBanner(const char* name, QPoint at);
     void BuildEntryBox();
     void BuildPhoto();
+    void BuildStockPictures();
     void Render();
     void RenderLabels();
     void RenderPhoto();
@@ -57,6 +59,6 @@ private:
 
     TrackingScreen& m_screen;
     TrackingInput& m_input;
-    std::optional<ErrorPicture> m_errorPictureShown;
+    QHash<int, QLabel*> m_stockPictures;
     QSize m_photoSizeShown;
 };

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void decideCheckinValue_data();
     void decideCheckinValue();
     void loaderCentredOverPhoto();
+    void errorBannerCopiesTheStockPicture();
 
 private:
     ProgramState m_state;
@@ -310,6 +311,16 @@ void TestTrackView::loaderCentredOverPhoto() {
     const QRect loader = m_view->imgLoader->geometry();
     QCOMPARE(loader.center().x(), 100 - (loader.width() % 2 == 0 ? 1 : 0));
     QCOMPARE(loader.top(), (300 - loader.height()) / 2);
+}
+
+void TestTrackView::errorBannerCopiesTheStockPicture() {
+    // A custom status picture replaces the stock one by name.
+    QPixmap custom(12, 6);
+    custom.fill(Qt::magenta);
+    m_view->findChild<QLabel*>(QStringLiteral("imgErrorNotInvited"))->setPixmap(custom);
+    m_display->ShowErrorPicture(ErrorPicture::NotInvited);
+    QVERIFY(m_view->imgError->isVisible());
+    QCOMPARE(m_view->imgError->pixmap().toImage(), custom.toImage());
 }
 
 QTEST_MAIN(TestTrackView)
