@@ -133,6 +133,7 @@ void TfrmMain::FormCreate() {
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock);
     CreateTracking();
     LoadSettings();
+    m_trackView->ApplyColors(m_state.clrText, m_state.clrEditBoxBackground, m_state.clrPhotoBorder);
     tmrPCSCDelay->start();
     tmrFirstRun->start();
 }

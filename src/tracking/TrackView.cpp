@@ -137,9 +137,28 @@ void TrackView::BuildPhoto() {
     imgAgent = new QLabel(this);
     imgAgent->setObjectName(QStringLiteral("imgAgent"));
     imgAgent->setFrameShape(QFrame::Box);
+    imgAgent->setFrameShadow(QFrame::Plain);
+    imgAgent->setLineWidth(2);
     imgAgent->setScaledContents(true);
     imgAgent->move(340, 19);
     imgLoader = BusyIndicator(imgAgent, "imgLoader", {64, 12});
+}
+
+void TrackView::ApplyColors(quint32 clrText, quint32 clrEditBoxBackground, quint32 clrPhotoBorder) {
+    const QColor text = QColor::fromRgba(clrText);
+    for (QLabel* label : {lblCardSNEmailAddress, lblFirstName, lblLastName, lblCompanyName, lblAgentStatus,
+                          lblAdditionalInfo, lblCount}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, text);
+        label->setPalette(palette);
+    }
+    QPalette entry = edtCardSN->palette();
+    entry.setColor(QPalette::Text, text);
+    entry.setColor(QPalette::Base, QColor::fromRgba(clrEditBoxBackground));
+    edtCardSN->setPalette(entry);
+    QPalette border = imgAgent->palette();
+    border.setColor(QPalette::WindowText, QColor::fromRgba(clrPhotoBorder));
+    imgAgent->setPalette(border);
 }
 
 void TrackView::BuildStockPictures() {

@@ -22,6 +22,9 @@ public:
 
     // Centres the busy indicator over the photo.
     void CenterLoader();
+    // Colours as ARGB values: the labels' and entry box's text, the fill behind the entry box's
+    // text (transparent at alpha 0) and the photo's border.
+    void ApplyColors(quint32 clrText, quint32 clrEditBoxBackground, quint32 clrPhotoBorder);
 
     QLabel* imgBackground = nullptr;
     QLabel* lblCardSNEmailAddress = nullptr;

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void decideCheckinValue();
     void loaderCentredOverPhoto();
     void errorBannerCopiesTheStockPicture();
+    void colorsReachLabelsEntryAndPhoto();
 
 private:
     ProgramState m_state;
@@ -321,6 +322,15 @@ void TestTrackView::errorBannerCopiesTheStockPicture() {
     m_display->ShowErrorPicture(ErrorPicture::NotInvited);
     QVERIFY(m_view->imgError->isVisible());
     QCOMPARE(m_view->imgError->pixmap().toImage(), custom.toImage());
+}
+
+void TestTrackView::colorsReachLabelsEntryAndPhoto() {
+    m_view->ApplyColors(0xFF112233, 0x00000000, 0xFF87CEFA);
+    QCOMPARE(m_view->lblFirstName->palette().color(QPalette::WindowText).rgba(), 0xFF112233u);
+    QCOMPARE(m_view->lblCount->palette().color(QPalette::WindowText).rgba(), 0xFF112233u);
+    QCOMPARE(m_view->edtCardSN->palette().color(QPalette::Text).rgba(), 0xFF112233u);
+    QCOMPARE(m_view->edtCardSN->palette().color(QPalette::Base).alpha(), 0);
+    QCOMPARE(m_view->imgAgent->palette().color(QPalette::WindowText).rgba(), 0xFF87CEFAu);
 }
 
 QTEST_MAIN(TestTrackView)
