@@ -129,23 +129,11 @@ void CheckInEngine::Run(Attempt& a, bool bRepeated) {
     Finish(a);
 }
 
+// Every call works on a fresh Attempt, so the working values start empty.
 void CheckInEngine::Prepare(Attempt& a) {
     a.sEmailAddress = a.sEmailAddress.remove(QLatin1Char(' ')).trimmed();
-    a.fromAPI = CardHolder();
     a.now = LocalDateTimeToUTCDateTime(DateTimeToDayCount(m_clock.now()));
     m_display.ClearCheckInOut(false);
-    a.sEventID.clear();
-    a.sExternalID.clear();
-    a.sLastName.clear();
-    a.sFirstName.clear();
-    a.sCompany.clear();
-    a.sTelephone.clear();
-    a.sNotes.clear();
-    a.dtCheckIn = 0;
-    a.sCheckInMethod.clear();
-    a.sPIN.clear();
-    a.sInvitationKey.clear();
-    a.online = OnlineAttendance();
 }
 
 // Steps that need nothing but the input.
