@@ -50,6 +50,30 @@ const TableDef& DefinitionOf(const QString& table) {
     return TableDefinitions::Events();
 }
 
+std::unique_ptr<Table> OpenFile(const TableDef& def, const QString& path) {
+    auto table = std::make_unique<Table>(def);
+    table->SetFileName(path);
+    table->Open();
+    return table;
+}
+
+void AddAttendance(Cursor& attendance, const QString& eventId, const QVariant& cardSN, const QVariant& email,
+                   double checkIn) {
+    attendance.Append();
+    attendance.FieldByName("EventID").SetAsString(eventId);
+    attendance.FieldByName("CardSN").SetValue(cardSN);
+    attendance.FieldByName("EmailAddress").SetValue(email);
+    attendance.FieldByName("UTCCheckIn").SetAsDateTime(checkIn);
+    attendance.Post();
+}
+
+QStringList Column(Cursor& cursor, const QString& field) {
+    QStringList values;
+    for (cursor.First(); !cursor.Eof(); cursor.Next())
+        values << cursor.FieldByName(field).AsString();
+    return values;
+}
+
 namespace {
 // A good data file of ours, cut in the middle.
 void Truncated(const QString& path, const QString& table) {

@@ -121,9 +121,7 @@ void TestDataFiles::unreadableFileShowsRecoveryAndWritesNothing() {
     QFETCH(int, answer);
     // Good files for the tables before the broken one, nothing for those after it.
     for (int i = 0; i < table; ++i) {
-        Table good(DefinitionOf(kTables[i]));
-        good.SetFileName(Folder() + kTables[i] + ".cds");
-        good.Open();
+        auto good = OpenFile(DefinitionOf(kTables[i]), Folder() + kTables[i] + ".cds");
     }
     kCorruptions[corruption].write(Folder() + kTables[table] + ".cds", kTables[table]);
     const auto before = Snapshot(Folder());
@@ -178,15 +176,13 @@ void TestDataFiles::oldEventsFileIsMigrated() {
     QVERIFY(QFile::exists(Folder() + "Events.bak.1"));
     QVERIFY(!QFile::exists(Folder() + "EventsNew.cds"));
     {
-        Table events(TableDefinitions::Events());
-        events.SetFileName(Folder() + "Events.cds");
-        events.Open();
-        QCOMPARE(events.RecordCount(), 2);
-        QCOMPARE(events.FieldByName("EventID").AsString(), QString("E1"));
-        QCOMPARE(events.FieldByName("Name").AsString(), QString("Event E1"));
-        QCOMPARE(events.FieldByName("OwnerID").AsString(), QString("OWNER-ID-LON"));
-        QCOMPARE(events.FieldByName("Hidden").AsBoolean(), true);
-        QCOMPARE(events.FieldByName("RequireInvitation").Value(), QVariant(false));
+        auto events = OpenFile(TableDefinitions::Events(), Folder() + "Events.cds");
+        QCOMPARE(events->RecordCount(), 2);
+        QCOMPARE(events->FieldByName("EventID").AsString(), QString("E1"));
+        QCOMPARE(events->FieldByName("Name").AsString(), QString("Event E1"));
+        QCOMPARE(events->FieldByName("OwnerID").AsString(), QString("OWNER-ID-LON"));
+        QCOMPARE(events->FieldByName("Hidden").AsBoolean(), true);
+        QCOMPARE(events->FieldByName("RequireInvitation").Value(), QVariant(false));
     }
     // A second old file later gets the next backup number.
     QFile::remove(Folder() + "Events.cds");
@@ -198,10 +194,8 @@ void TestDataFiles::oldEventsFileIsMigrated() {
 
 void TestDataFiles::migrationLeavesCurrentFileAlone() {
     {
-        Table events(TableDefinitions::Events());
-        events.SetFileName(Folder() + "Events.cds");
-        events.Open();
-        AddEvent(events, "E1", "x");
+        auto events = OpenFile(TableDefinitions::Events(), Folder() + "Events.cds");
+        AddEvent(*events, "E1", "x");
     }
     WriteAll(Folder() + "Other.cds", "x");
     const auto before = Snapshot(Folder());
@@ -230,10 +224,8 @@ void TestDataFiles::severalSaveRequestsWriteOnce() {
     QVERIFY(QFile::exists(Folder() + "Events.cds"));
     QTest::qWait(600);
     QCOMPARE(fired.size(), 1);
-    Table reread(TableDefinitions::Events());
-    reread.SetFileName(Folder() + "Events.cds");
-    reread.Open();
-    QCOMPARE(reread.RecordCount(), 2);
+    auto reread = OpenFile(TableDefinitions::Events(), Folder() + "Events.cds");
+    QCOMPARE(reread->RecordCount(), 2);
 }
 
 void TestDataFiles::saveNowPostsPendingRecordsFirst() {
@@ -251,10 +243,8 @@ void TestDataFiles::saveNowPostsPendingRecordsFirst() {
     QCOMPARE(pushed, 1);
     QCOMPARE(dm.cdsEvents.State(), DataSetState::Browse);
     QCOMPARE(dm.cdsEvents.FieldByName("Modified").AsBoolean(), true);
-    Table reread(TableDefinitions::Events());
-    reread.SetFileName(Folder() + "Events.cds");
-    reread.Open();
-    QCOMPARE(reread.FieldByName("Name").AsString(), QString("typed in the editor"));
+    auto reread = OpenFile(TableDefinitions::Events(), Folder() + "Events.cds");
+    QCOMPARE(reread->FieldByName("Name").AsString(), QString("typed in the editor"));
 }
 
 void TestDataFiles::failedSaveReportsAndStopsThatSave() {

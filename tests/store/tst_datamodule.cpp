@@ -1,4 +1,5 @@
 #include "ScriptedShell.h"
+#include "StoreFixtures.h"
 
 #include "store/DataModule.h"
 
@@ -15,13 +16,6 @@ void AddEvent(Table& events, const QString& id) {
     events.Post();
 }
 
-void AddAttendance(Table& attendance, const QString& eventId, const QString& cardSN) {
-    attendance.Append();
-    attendance.FieldByName("EventID").SetAsString(eventId);
-    attendance.FieldByName("CardSN").SetAsString(cardSN);
-    attendance.Post();
-}
-
 void AddInvitation(Table& invitations, const QString& eventId, const QString& userName,
                    bool deleted = false) {
     invitations.Append();
@@ -31,13 +25,9 @@ void AddInvitation(Table& invitations, const QString& eventId, const QString& us
     invitations.Post();
 }
 
-QStringList Column(Cursor& cursor, const QString& field) {
-    QStringList values;
-    for (cursor.First(); !cursor.Eof(); cursor.Next())
-        values << cursor.FieldByName(field).AsString();
-    return values;
-}
 } // namespace
+
+using namespace StoreFixtures;
 
 class TestDataModule : public QObject {
     Q_OBJECT

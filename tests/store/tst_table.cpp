@@ -1,27 +1,12 @@
+#include "StoreFixtures.h"
+
 #include "store/StoreError.h"
 #include "store/Table.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
-namespace {
-void AddAttendance(Cursor& t, const QString& eventId, const QVariant& cardSN,
-                   const QVariant& email = QVariant(), double checkIn = 0) {
-    t.Append();
-    t.FieldByName("EventID").SetAsString(eventId);
-    t.FieldByName("CardSN").SetValue(cardSN);
-    t.FieldByName("EmailAddress").SetValue(email);
-    t.FieldByName("UTCCheckIn").SetAsDateTime(checkIn);
-    t.Post();
-}
-
-QStringList Column(Cursor& t, const QString& field) {
-    QStringList values;
-    for (t.First(); !t.Eof(); t.Next())
-        values << t.FieldByName(field).AsString();
-    return values;
-}
-} // namespace
+using namespace StoreFixtures;
 
 class TestTable : public QObject {
     Q_OBJECT

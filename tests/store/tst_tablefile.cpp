@@ -11,7 +11,7 @@
 using namespace StoreFixtures;
 
 namespace {
-void AddAttendance(Cursor& t, const QString& cardSN, const QVariant& notes = QVariant()) {
+void AddCard(Cursor& t, const QString& cardSN, const QVariant& notes = QVariant()) {
     t.Append();
     t.FieldByName("EventID").SetAsString("E1");
     t.FieldByName("CardSN").SetAsString(cardSN);
@@ -54,164 +54,136 @@ void TestTableFile::init() {
 void TestTableFile::roundTripKeepsValuesOrderAndNulls() {
     const QByteArray picture(30000, '\x7f');
     {
-        Table events(TableDefinitions::Events());
-        events.SetFileName(PathOf("Events.cds"));
-        events.Open();
+        auto events = OpenFile(TableDefinitions::Events(), PathOf("Events.cds"));
         for (const char* id : {"Z", "A", "M"}) {
-            events.Append();
-            events.FieldByName("EventID").SetAsString(id);
-            events.FieldByName("Name").SetAsString(QString::fromUtf8("Caf\u00e9 \"night\" 'n' \u2603"));
-            events.FieldByName("QvEventUTCDate").SetAsDateTime(41706.75);
-            events.FieldByName("CEHours").SetAsInteger(-3);
-            events.FieldByName("Hidden").SetAsBoolean(true);
-            events.Post();
+            events->Append();
+            events->FieldByName("EventID").SetAsString(id);
+            events->FieldByName("Name").SetAsString(QString::fromUtf8("Caf\u00e9 \"night\" 'n' \u2603"));
+            events->FieldByName("QvEventUTCDate").SetAsDateTime(41706.75);
+            events->FieldByName("CEHours").SetAsInteger(-3);
+            events->FieldByName("Hidden").SetAsBoolean(true);
+            events->Post();
         }
-        events.SaveToFile();
-        Table photos(TableDefinitions::AgentData());
-        photos.SetFileName(PathOf("AgentData.cds"));
-        photos.Open();
-        photos.Append();
-        photos.FieldByName("CardSN").SetAsString("A000000007");
-        photos.FieldByName("Image").SetAsBytes(picture);
-        photos.Post();
-        photos.SaveToFile();
+        events->SaveToFile();
+        auto photos = OpenFile(TableDefinitions::AgentData(), PathOf("AgentData.cds"));
+        photos->Append();
+        photos->FieldByName("CardSN").SetAsString("A000000007");
+        photos->FieldByName("Image").SetAsBytes(picture);
+        photos->Post();
+        photos->SaveToFile();
     }
-    Table events(TableDefinitions::Events());
-    events.SetFileName(PathOf("Events.cds"));
-    events.Open();
+    auto events = OpenFile(TableDefinitions::Events(), PathOf("Events.cds"));
     QStringList ids;
-    for (events.First(); !events.Eof(); events.Next())
-        ids << events.FieldByName("EventID").AsString();
+    for (events->First(); !events->Eof(); events->Next())
+        ids << events->FieldByName("EventID").AsString();
     QCOMPARE(ids, QStringList({"Z", "A", "M"}));
-    QCOMPARE(events.FieldByName("Name").AsString(), QString::fromUtf8("Caf\u00e9 \"night\" 'n' \u2603"));
-    QCOMPARE(events.FieldByName("QvEventUTCDate").AsDateTime(), 41706.75);
-    QCOMPARE(events.FieldByName("CEHours").AsInteger(), -3);
-    QCOMPARE(events.FieldByName("Hidden").Value(), QVariant(true));
-    QVERIFY(events.FieldByName("Location").IsNull());
-    QVERIFY(events.FieldByName("Deleted").IsNull());
-    Table photos(TableDefinitions::AgentData());
-    photos.SetFileName(PathOf("AgentData.cds"));
-    photos.Open();
-    QCOMPARE(photos.FieldByName("Image").AsBytes(), picture);
-    QVERIFY(photos.FieldByName("PhotoURL").IsNull());
+    QCOMPARE(events->FieldByName("Name").AsString(), QString::fromUtf8("Caf\u00e9 \"night\" 'n' \u2603"));
+    QCOMPARE(events->FieldByName("QvEventUTCDate").AsDateTime(), 41706.75);
+    QCOMPARE(events->FieldByName("CEHours").AsInteger(), -3);
+    QCOMPARE(events->FieldByName("Hidden").Value(), QVariant(true));
+    QVERIFY(events->FieldByName("Location").IsNull());
+    QVERIFY(events->FieldByName("Deleted").IsNull());
+    auto photos = OpenFile(TableDefinitions::AgentData(), PathOf("AgentData.cds"));
+    QCOMPARE(photos->FieldByName("Image").AsBytes(), picture);
+    QVERIFY(photos->FieldByName("PhotoURL").IsNull());
 }
 
 void TestTableFile::autoIncrementNeverReusedWithinFile() {
     const QString path = PathOf("Attendance.cds");
     {
-        Table t(TableDefinitions::Attendance());
-        t.SetFileName(path);
-        t.Open();
-        AddAttendance(t, "A1");
-        AddAttendance(t, "A2");
-        t.Delete(); // the highest number goes
-        t.SaveToFile();
+        auto t = OpenFile(TableDefinitions::Attendance(), path);
+        AddCard(*t, "A1");
+        AddCard(*t, "A2");
+        t->Delete(); // the highest number goes
+        t->SaveToFile();
     }
-    Table t(TableDefinitions::Attendance());
-    t.SetFileName(path);
-    t.Open();
-    AddAttendance(t, "A3");
-    QCOMPARE(t.FieldByName("AttendanceID").AsInteger(), 3);
+    auto t = OpenFile(TableDefinitions::Attendance(), path);
+    AddCard(*t, "A3");
+    QCOMPARE(t->FieldByName("AttendanceID").AsInteger(), 3);
 }
 
 void TestTableFile::saveWritesOnlyChangedRows() {
     const QString path = PathOf("Attendance.cds");
-    Table t(TableDefinitions::Attendance());
-    t.SetFileName(path);
-    t.Open();
+    auto t = OpenFile(TableDefinitions::Attendance(), path);
     for (const char* card : {"A1", "A2", "A3", "A4"})
-        AddAttendance(t, card);
-    t.SaveToFile();
+        AddCard(*t, card);
+    t->SaveToFile();
     // Another writer marks a row behind our back; a save that does not touch that row keeps the mark.
     QVERIFY(Sql(path, "UPDATE Attendance SET LastName = 'marked' WHERE CardSN = 'A1'"));
-    QVERIFY(t.Locate("CardSN", "A2", LocateMode::Exact));
-    t.Edit();
-    t.FieldByName("LastName").SetAsString("edited");
-    t.Post();
-    QVERIFY(t.Locate("CardSN", "A3", LocateMode::Exact));
-    t.Delete();
-    AddAttendance(t, "A5");
-    t.SaveToFile();
-    t.ReleaseFile();
+    QVERIFY(t->Locate("CardSN", "A2", LocateMode::Exact));
+    t->Edit();
+    t->FieldByName("LastName").SetAsString("edited");
+    t->Post();
+    QVERIFY(t->Locate("CardSN", "A3", LocateMode::Exact));
+    t->Delete();
+    AddCard(*t, "A5");
+    t->SaveToFile();
+    t->ReleaseFile();
 
-    Table reread(TableDefinitions::Attendance());
-    reread.SetFileName(path);
-    reread.Open();
-    QCOMPARE(CardNumbers(reread), QStringList({"A1", "A2", "A4", "A5"}));
-    QVERIFY(reread.Locate("CardSN", "A1", LocateMode::Exact));
-    QCOMPARE(reread.FieldByName("LastName").AsString(), QString("marked"));
-    QVERIFY(reread.Locate("CardSN", "A2", LocateMode::Exact));
-    QCOMPARE(reread.FieldByName("LastName").AsString(), QString("edited"));
+    auto reread = OpenFile(TableDefinitions::Attendance(), path);
+    QCOMPARE(CardNumbers(*reread), QStringList({"A1", "A2", "A4", "A5"}));
+    QVERIFY(reread->Locate("CardSN", "A1", LocateMode::Exact));
+    QCOMPARE(reread->FieldByName("LastName").AsString(), QString("marked"));
+    QVERIFY(reread->Locate("CardSN", "A2", LocateMode::Exact));
+    QCOMPARE(reread->FieldByName("LastName").AsString(), QString("edited"));
 }
 
 void TestTableFile::unchangedTableLeavesFileUntouched() {
     const QString path = PathOf("Invitations.cds");
     {
-        Table t(TableDefinitions::Invitations());
-        t.SetFileName(path);
-        t.Open();
-        t.Append();
-        t.FieldByName("UserName").SetAsString("ann");
-        t.Post();
+        auto t = OpenFile(TableDefinitions::Invitations(), path);
+        t->Append();
+        t->FieldByName("UserName").SetAsString("ann");
+        t->Post();
     } // closing writes it
     const QByteArray before = ReadAll(path);
     const QDateTime modified = QFileInfo(path).lastModified();
     QVERIFY(!before.isEmpty());
     QTest::qWait(20);
-    Table t(TableDefinitions::Invitations());
-    t.SetFileName(path);
-    t.Open();
-    QVERIFY(!t.ChangedSinceSave());
-    t.SaveToFile();
-    t.Reopen();
-    t.Edit();
-    t.FieldByName("UserName").SetAsString("ann");
-    t.Cancel();
-    t.Close();
-    t.ReleaseFile();
+    auto t = OpenFile(TableDefinitions::Invitations(), path);
+    QVERIFY(!t->ChangedSinceSave());
+    t->SaveToFile();
+    t->Reopen();
+    t->Edit();
+    t->FieldByName("UserName").SetAsString("ann");
+    t->Cancel();
+    t->Close();
+    t->ReleaseFile();
     QCOMPARE(ReadAll(path), before);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
 }
 
 void TestTableFile::missingFileWrittenAtFirstSaveEvenEmpty() {
     const QString path = PathOf("Events.cds");
-    Table t(TableDefinitions::Events());
-    t.SetFileName(path);
-    t.Open();
+    auto t = OpenFile(TableDefinitions::Events(), path);
     QVERIFY(!QFile::exists(path));
-    QVERIFY(t.ChangedSinceSave());
-    t.SaveToFile();
+    QVERIFY(t->ChangedSinceSave());
+    t->SaveToFile();
     QVERIFY(QFile::exists(path));
-    QVERIFY(!t.ChangedSinceSave());
+    QVERIFY(!t->ChangedSinceSave());
     // Deleted behind our back: the next save writes it whole again.
-    t.ReleaseFile();
+    t->ReleaseFile();
     QFile::remove(path);
-    QVERIFY(t.ChangedSinceSave());
-    t.Close();
+    QVERIFY(t->ChangedSinceSave());
+    t->Close();
     QVERIFY(QFile::exists(path));
-    Table reread(TableDefinitions::Events());
-    reread.SetFileName(path);
-    reread.Open();
-    QVERIFY(reread.IsEmpty());
+    auto reread = OpenFile(TableDefinitions::Events(), path);
+    QVERIFY(reread->IsEmpty());
 }
 
 void TestTableFile::closeWritesChangedTable() {
     const QString path = PathOf("Attendance.cds");
-    Table t(TableDefinitions::Attendance());
-    t.SetFileName(path);
-    t.Open();
-    t.SaveToFile();
-    t.ApplyFilter(Filter::FieldEquals("EventID", "E1"));
-    t.SetIndexName("CardSN", true);
-    AddAttendance(t, "A1");
-    AddAttendance(t, "A2");
-    t.Reopen(); // the refresh after a check-in
-    QCOMPARE(CardNumbers(t), QStringList({"A2", "A1"}));
-    QCOMPARE(t.GetFilter().Text(), QString("EventID = 'E1'"));
-    Table reread(TableDefinitions::Attendance());
-    reread.SetFileName(path);
-    reread.Open();
-    QCOMPARE(reread.RecordCount(), 2);
+    auto t = OpenFile(TableDefinitions::Attendance(), path);
+    t->SaveToFile();
+    t->ApplyFilter(Filter::FieldEquals("EventID", "E1"));
+    t->SetIndexName("CardSN", true);
+    AddCard(*t, "A1");
+    AddCard(*t, "A2");
+    t->Reopen(); // the refresh after a check-in
+    QCOMPARE(CardNumbers(*t), QStringList({"A2", "A1"}));
+    QCOMPARE(t->GetFilter().Text(), QString("EventID = 'E1'"));
+    auto reread = OpenFile(TableDefinitions::Attendance(), path);
+    QCOMPARE(reread->RecordCount(), 2);
 }
 
 void TestTableFile::unreadableFileFailsToOpen_data() {
@@ -238,39 +210,33 @@ void TestTableFile::unwritableFolderKeepsTableForNextSave() {
     const QString folder = m_dir->filePath("data");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/Attendance.cds";
-    Table t(TableDefinitions::Attendance());
-    t.SetFileName(path);
-    t.Open();
-    AddAttendance(t, "A1", "note");
-    t.SaveToFile();
-    AddAttendance(t, "A2");
+    auto t = OpenFile(TableDefinitions::Attendance(), path);
+    AddCard(*t, "A1", "note");
+    t->SaveToFile();
+    AddCard(*t, "A2");
     // The folder is gone and a plain file stands in its place: nothing can be written there.
-    t.ReleaseFile();
+    t->ReleaseFile();
     QVERIFY(QDir().rename(folder, folder + ".away"));
     WriteAll(folder, "not a folder");
-    QVERIFY_THROWS_EXCEPTION(FileError, t.SaveToFile());
-    QVERIFY_THROWS_EXCEPTION(FileError, t.Close());
-    QVERIFY(t.Active());
-    QCOMPARE(t.RecordCount(), 2);
-    QVERIFY(t.ChangedSinceSave());
+    QVERIFY_THROWS_EXCEPTION(FileError, t->SaveToFile());
+    QVERIFY_THROWS_EXCEPTION(FileError, t->Close());
+    QVERIFY(t->Active());
+    QCOMPARE(t->RecordCount(), 2);
+    QVERIFY(t->ChangedSinceSave());
     QFile::remove(folder);
     QVERIFY(QDir().rename(folder + ".away", folder));
-    t.SaveToFile();
-    Table reread(TableDefinitions::Attendance());
-    reread.SetFileName(path);
-    reread.Open();
-    QCOMPARE(CardNumbers(reread), QStringList({"A1", "A2"}));
+    t->SaveToFile();
+    auto reread = OpenFile(TableDefinitions::Attendance(), path);
+    QCOMPARE(CardNumbers(*reread), QStringList({"A1", "A2"}));
 }
 
 void TestTableFile::fileIsPlainSqliteWithOurColumns() {
     const QString path = PathOf("Invitations.cds");
     {
-        Table t(TableDefinitions::Invitations());
-        t.SetFileName(path);
-        t.Open();
-        t.Append();
-        t.FieldByName("EventID").SetAsString("O'Brien");
-        t.Post();
+        auto t = OpenFile(TableDefinitions::Invitations(), path);
+        t->Append();
+        t->FieldByName("EventID").SetAsString("O'Brien");
+        t->Post();
     }
     // Written by our own save, read with plain SQL: one table named like ours, fields in order.
     // A failed CASE evaluates an overflowing abs(), which makes the statement fail.
