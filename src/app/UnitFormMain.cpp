@@ -438,6 +438,9 @@ int TfrmMain::ShowModalCentred(QDialog* dialog) {
 }
 
 PINDialogResult TfrmMain::ShowPINDialog(bool bManual) {
+    // Before the dialogs exist there is nobody to answer: a refusal.
+    if (!frmPIN)
+        return {};
     frmPIN->Init();
     frmPIN->SetManual(bManual);
     const int result = ShowModalCentred(frmPIN);
@@ -446,6 +449,8 @@ PINDialogResult TfrmMain::ShowPINDialog(bool bManual) {
 
 GuestBookResult TfrmMain::ShowGuestBookDialog(const GuestBookRequest& request) {
     TfrmCardlessCheckin* dialog = frmCardlessCheckin;
+    if (!dialog)
+        return {mrCancel, request.fields};
     dialog->Init();
     dialog->setWindowTitle(request.sCaption);
     dialog->edtEmailAddress->setEnabled(request.bEmailEnabled);
