@@ -89,6 +89,7 @@ private Q_SLOTS:
     void onlineCheckInWritesRecordAndPhoto();
     void onlineCheckOutAndServerCount();
     void onlineInviteeByUserNameCompletesTheirRecord();
+    void onlineGuestWithoutCard();
     void onlinePINCancelled();
     void onlineFailureSwitchedOfflineRecordsLocally();
     void unreachableServerOffersOfflineMode_data();
@@ -124,12 +125,7 @@ private:
 
 void TestCheckInEngine::init() {
     m_dir = new QTemporaryDir;
-    m_shell.Clear();
-    m_shell.pinRequests.clear();
-    m_shell.guestBookRequests.clear();
-    m_shell.wizardVisible = false;
-    m_shell.wizardOpenings = 0;
-    m_shell.whileOpen = nullptr;
+    m_shell = ReentrantShell();
     m_state = ProgramState();
     m_state.bOffline = true;
     m_clock.Set(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0)));
@@ -636,6 +632,31 @@ void TestCheckInEngine::onlineInviteeByUserNameCompletesTheirRecord() {
     QCOMPARE(Recorded("Invited").toBool(), false);
     QVERIFY(!Recorded("UTCCheckIn").isNull());
     QVERIFY(m_shell.boxes.isEmpty());
+}
+
+void TestCheckInEngine::onlineGuestWithoutCard() {
+    m_state.bOffline = false;
+    m_state.sAdminUser = QStringLiteral("admin");
+    m_state.sAdminPassword = QStringLiteral("secret");
+    AddEvent({{"Uploaded", true}});
+    m_shell.guestBookAnswers.enqueue({mrOk, {"jane@mail.com", "Jane", "Doe", "Acme", "555", ""}});
+    m_server->onAttend = [&](OnlineAttendance& a) {
+        a.sCheckType = QStringLiteral("CheckIn");
+        a.dtCheckIn = Now();
+        a.sPhotoURL = QStringLiteral("https://photos/none.jpg");
+        return true;
+    };
+    CheckIn(QString(), QStringLiteral("jane@mail.com"), true);
+    const OnlineAttendance sent = m_server->sent.value(0);
+    QVERIFY(sent.sCardSN.isEmpty());
+    QCOMPARE(sent.sEmailAddress, QStringLiteral("jane@mail.com"));
+    QCOMPARE(sent.sCompany, QStringLiteral("Acme"));
+    QCOMPARE(AttendanceCount(), 1);
+    QVERIFY(Recorded("CardSN").isNull());
+    QCOMPARE(Recorded("EmailAddress").toString(), QStringLiteral("jane@mail.com"));
+    // Without a card there is nothing to key a photo by.
+    QVERIFY(m_server->photos.isEmpty());
+    QCOMPARE(m_shell.LastStatus(), "jane@mail.com checked in at " + TimeText(m_clock.now()) + '.');
 }
 
 void TestCheckInEngine::onlinePINCancelled() {
