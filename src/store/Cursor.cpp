@@ -284,6 +284,23 @@ void Cursor::RowChanged(quint32 row, const std::vector<QVariant>* old, bool remo
     ViewChanged(*this);
 }
 
+void Cursor::RowsReplaced() {
+    m_buffer.clear();
+    m_original.clear();
+    m_view.reset();
+    m_position = -1;
+    m_bof = m_eof = true;
+    if (m_state == DataSetState::Inactive)
+        return;
+    m_state = DataSetState::Browse;
+    EnsureView();
+    if (!m_view->rows.empty()) {
+        m_position = 0;
+        m_eof = false;
+    }
+    ViewChanged(*this);
+}
+
 quint32 Cursor::CurrentRow() const {
     if (!m_view || m_position < 0 || m_position >= int(m_view->rows.size()))
         return kNoRow;

@@ -17,9 +17,10 @@
 //   photos->SetFiltered(true);
 //   if (photos->IsEmpty()) photos->Append(); else photos->Edit();
 //
-// Navigation (First, Next, Locate ...) and a changed filter or ordering run the cursor's
-// AfterScroll handlers. Record numbers are 1-based; RecNo() is 0 when nothing is visible.
-// Errors (writing outside Edit/Append, an unknown field, a key violation) throw StoreError.
+// Navigation (First, Next, Locate ...), a changed filter or ordering, Append, Delete and the
+// Cancel of an Append run the cursor's AfterScroll handlers. Record numbers are 1-based; RecNo() is 0 when
+// nothing is visible. Errors (writing outside Edit/Append, an unknown field, a key violation) throw
+// StoreError.
 
 #include "store/Filter.h"
 #include "store/Notification.h"
@@ -158,6 +159,7 @@ private:
     void InvalidateView();
     // TableData tells every cursor about a changed, inserted or removed row.
     void RowChanged(quint32 row, const std::vector<QVariant>* old, bool removed);
+    void RowsReplaced();
     void MoveTo(int position); // runs AfterScroll
     void RequireActive() const;
     void CheckBrowseMode() const;

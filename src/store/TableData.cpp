@@ -192,6 +192,7 @@ void TableData::EndLoad(qint64 nextAutoInc) {
     for (auto& entry : m_lookups)
         for (quint32 row = 0; row < m_rows.SlotCount(); ++row)
             entry.second.index.Insert(RowHash(entry.second, row), row);
+    NotifyRowsReplaced();
 }
 
 void TableData::Clear() {
@@ -202,6 +203,14 @@ void TableData::Clear() {
     removedKeys.clear();
     m_nextKey = 1;
     m_nextAutoInc = m_savedAutoInc = 1;
+    NotifyRowsReplaced();
+}
+
+void TableData::NotifyRowsReplaced() {
+    const QSet<Cursor*> cursors = m_cursors;
+    for (Cursor* cursor : cursors)
+        if (m_cursors.contains(cursor))
+            cursor->RowsReplaced();
 }
 
 void TableData::MarkSaved() {

@@ -55,6 +55,8 @@ public:
     void Unregister(Cursor* cursor) { m_cursors.remove(cursor); }
     // old: the row's stored values before the change (null for a new row).
     void NotifyCursors(quint32 row, const std::vector<QVariant>* old, bool removed);
+    // Every row was replaced (load, clear): cursors start again from the first record.
+    void NotifyRowsReplaced();
 
     Notification<Cursor&> afterInsert;
     Notification<Cursor&> beforePost;

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void editingOutsideEditStateFails();
     void deleteMovesToNextRecord();
     void viewsStayOrderedThroughRandomChanges();
+    void cloneSurvivesTableBeingEmptied();
 };
 
 void TestTable::fieldsAreTypedCutAndNullable() {
@@ -346,6 +347,20 @@ void TestTable::viewsStayOrderedThroughRandomChanges() {
         if (&c != &t && watchedId && Shown(t).contains(watchedId))
             QCOMPARE(t.FieldByName("AttendanceID").AsInteger(), watchedId);
     }
+}
+
+void TestTable::cloneSurvivesTableBeingEmptied() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A1");
+    AddAttendance(t, "E1", "A2");
+    auto clone = t.Clone();
+    clone->Last();
+    t.CreateDataSet();
+    QVERIFY(clone->IsEmpty());
+    QVERIFY(clone->FieldByName("CardSN").IsNull());
+    AddAttendance(t, "E1", "A3");
+    QCOMPARE(Column(*clone, "CardSN"), QStringList({"A3"}));
 }
 
 QTEST_GUILESS_MAIN(TestTable)
