@@ -649,10 +649,7 @@ CheckInEngine::Outcome CheckInEngine::RecordOffline(Attempt& a) {
     // An event the server processes offline is recorded locally even while the program is online.
     if (!m_state.bOffline && ProcessedOnline())
         return Outcome::Continue;
-    const bool found =
-        a.sCardSN.isEmpty()
-            ? LocateAttendance(QStringLiteral("EmailAddress"), a.sEmailAddress, true)
-            : a.sCardSN != kNone && LocateAttendance(QStringLiteral("CardSN"), a.sCardSN, true);
+    const bool found = LocateOfflineRecord(a);
     // A record without a check-in is an invited person arriving: their check-in is recorded on it.
     if (found && m_dm.cdsAttendance.FieldByName(QStringLiteral("UTCCheckIn")).IsNull())
         return CompleteInvitedOffline(a);
@@ -665,6 +662,15 @@ CheckInEngine::Outcome CheckInEngine::RecordOffline(Attempt& a) {
         return Outcome::Ended;
     }
     return AppendOffline(a);
+}
+
+bool CheckInEngine::LocateOfflineRecord(const Attempt& a) {
+    if (a.sCardSN.isEmpty())
+        return LocateAttendance(QStringLiteral("EmailAddress"), a.sEmailAddress, true);
+    // "None" marks every invitee without a card; their member ID tells them apart.
+    if (a.sCardSN == kNone)
+        return LocateAttendance(QStringLiteral("ExternalID"), a.sExternalID, true);
+    return LocateAttendance(QStringLiteral("CardSN"), a.sCardSN, true);
 }
 
 // The attendee already has a record for the event: a check-out when the event records them.

@@ -49,6 +49,7 @@ private:
     void CachePhotoAddress(Attempt& a);
     void ShowOnlineResult(Attempt& a);
     Outcome RecordOffline(Attempt& a);
+    bool LocateOfflineRecord(const Attempt& a);
     Outcome RecordRepeatOffline(Attempt& a, const QString& sWho);
     Outcome AppendOffline(Attempt& a);
     Outcome CompleteInvitedOffline(Attempt& a);

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void closedRegistrationRefusesUnknownCardOffline();
     void invitedPersonArrivingOfflineIsCheckedIn();
     void layoutModeRecordsTheResult();
+    void inviteeWithoutCardChecksOutOffline();
     void guestBookNewGuestKeepsValuesForRetry();
     void guestBookKnownGuestChecksOut();
     void invitationMode_data();
@@ -432,6 +433,24 @@ void TestCheckInEngine::invitedPersonArrivingOfflineIsCheckedIn() {
     QCOMPARE(Recorded("CheckInMethod").toString(), QStringLiteral("CardInsertion"));
     QVERIFY(View().checkedInVisible);
     QVERIFY(!m_dm->cdsAttendance.ChangedSinceSave());
+}
+
+void TestCheckInEngine::inviteeWithoutCardChecksOutOffline() {
+    AddEvent({{"RequireInvitation", true}, {"RecordCheckout", true}});
+    AddInvitation({{"CardSN", "None"}, {"ExternalID", "M1"}, {"UserName", "jdoe"}});
+    AddAttendance({{"CardSN", kCard}, {"UTCCheckIn", Now() - 0.1}});
+    CheckIn(QStringLiteral("jdoe"), QString(), true, true);
+    QCOMPARE(AttendanceCount(), 2);
+    QCOMPARE(Recorded("ExternalID").toString(), QStringLiteral("M1"));
+    QCOMPARE(Recorded("CardSN").toString(), QStringLiteral("None"));
+    // Presented again, the member ID finds the same record: a check-out, not a second record.
+    m_clock.AddSecs(120);
+    CheckIn(QStringLiteral("M1"), QString(), true, true);
+    QVERIFY(m_shell.boxes.isEmpty());
+    QCOMPARE(AttendanceCount(), 2);
+    QCOMPARE(Recorded("ExternalID").toString(), QStringLiteral("M1"));
+    QVERIFY(!Recorded("UTCCheckOut").isNull());
+    QVERIFY(View().checkedOutVisible);
 }
 
 void TestCheckInEngine::layoutModeRecordsTheResult() {
