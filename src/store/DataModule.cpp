@@ -223,7 +223,8 @@ void DataModule::CreateIndexes() {
 void DataModule::ActivateTables() {
     for (Table* table : {&cdsInvitations, &cdsAttendance, &cdsAgentData, &cdsEvents})
         table->Open();
-    FilterToCurrentEvent();
+    // The first event of the default order is the selected one; its lists follow.
+    cdsEvents.First();
 }
 
 // ---- Saving ----
