@@ -38,10 +38,13 @@ QVariant ToBooleanValue(const QVariant& value) {
 
 QVariant ToIntegerValue(const QVariant& value) {
     bool ok = false;
-    const qlonglong number =
-        value.typeId() == QMetaType::Double ? qlonglong(value.toDouble()) : value.toLongLong(&ok);
-    if (value.typeId() == QMetaType::Double)
-        ok = true;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double number = value.toDouble(&ok);
+        if (!ok || !(number >= INT_MIN && number <= INT_MAX))
+            ThrowNotA(value, "integer");
+        return int(number);
+    }
+    const qlonglong number = value.toLongLong(&ok);
     if (!ok || number < INT_MIN || number > INT_MAX)
         ThrowNotA(value, "integer");
     return int(number);

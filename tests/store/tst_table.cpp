@@ -50,6 +50,9 @@ void TestTable::fieldsAreTypedCutAndNullable() {
     QVERIFY(t.FieldByName("CEHours").IsNull());
     t.Edit();
     QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("CEHours").SetAsString("many"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("CEHours").SetAsFloat(1e300));
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("QvEventUTCDate").SetAsString("tomorrow"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("Hidden").SetAsString("maybe"));
     QVERIFY_THROWS_EXCEPTION(StoreError, t.FieldByName("NoSuchField"));
     t.Cancel();
 }
