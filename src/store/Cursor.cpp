@@ -86,10 +86,9 @@ std::unique_ptr<Cursor> Cursor::Clone() const {
     clone->m_descending = m_descending;
     clone->m_orderFields = m_orderFields;
     clone->m_state = DataSetState::Browse;
-    clone->EnsureView();
-    clone->m_position = clone->m_view->rows.empty() ? -1 : 0;
+    clone->m_position = 0; // the first record, once the list is built
     clone->m_bof = true;
-    clone->m_eof = clone->m_view->rows.empty();
+    clone->m_eof = false;
     return clone;
 }
 
@@ -153,9 +152,28 @@ bool Cursor::LessInOrder(quint32 a, quint32 b) const {
     return a < b;
 }
 
+// Builds the list of visible records when it is missing and keeps the position inside it.
 void Cursor::EnsureView() const {
-    if (!m_view)
-        RebuildView();
+    if (m_view)
+        return;
+    RebuildView();
+    auto* self = const_cast<Cursor*>(this);
+    const int count = int(m_view->rows.size());
+    self->m_position = count == 0 ? -1 : std::clamp(m_position, 0, count - 1);
+    if (count == 0)
+        self->m_bof = self->m_eof = true;
+}
+
+bool Cursor::Eof() const {
+    if (Active())
+        EnsureView();
+    return m_eof;
+}
+
+bool Cursor::Bof() const {
+    if (Active())
+        EnsureView();
+    return m_bof;
 }
 
 void Cursor::RebuildView() const {
@@ -496,6 +514,7 @@ void Cursor::Edit() {
     RequireActive();
     if (m_state != DataSetState::Browse)
         return;
+    EnsureView();
     const quint32 row = CurrentRow();
     if (row == kNoRow)
         throw StoreError(
@@ -553,6 +572,7 @@ void Cursor::Delete() {
         return;
     }
     Cancel();
+    EnsureView();
     const quint32 row = CurrentRow();
     if (row == kNoRow)
         throw StoreError(

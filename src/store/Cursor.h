@@ -81,7 +81,8 @@ public:
     DataSetState State() const { return m_state; }
 
     // A second cursor over the same rows: active, no filter, this cursor's ordering, on the
-    // first record. It runs no AfterScroll handlers of this cursor.
+    // first record. It runs no AfterScroll handlers of this cursor. Cheap: its list of
+    // records is built when first needed, so set its filter before reading it.
     std::unique_ptr<Cursor> Clone() const;
 
     // Navigation within the visible records (filter applied, in the current ordering).
@@ -89,8 +90,8 @@ public:
     void Last();
     void Next(); // past the last record: Eof() becomes true, the position stays
     void Prior();
-    bool Eof() const { return m_eof; }
-    bool Bof() const { return m_bof; }
+    bool Eof() const;
+    bool Bof() const;
     bool IsEmpty() const { return RecordCount() == 0; }
     int RecordCount() const;
     int RecNo() const;

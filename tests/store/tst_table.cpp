@@ -27,6 +27,7 @@ private Q_SLOTS:
     void deleteMovesToNextRecord();
     void viewsStayOrderedThroughRandomChanges();
     void cloneSurvivesTableBeingEmptied();
+    void freshCloneStandsOnFirstRecord();
 };
 
 void TestTable::fieldsAreTypedCutAndNullable() {
@@ -364,6 +365,27 @@ void TestTable::cloneSurvivesTableBeingEmptied() {
     QVERIFY(clone->FieldByName("CardSN").IsNull());
     AddAttendance(t, "E1", "A3");
     QCOMPARE(Column(*clone, "CardSN"), QStringList({"A3"}));
+}
+
+void TestTable::freshCloneStandsOnFirstRecord() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    auto empty = t.Clone();
+    QVERIFY(empty->Eof());
+    QVERIFY(empty->Bof());
+    QCOMPARE(empty->RecNo(), 0);
+    QVERIFY_THROWS_EXCEPTION(StoreError, empty->Edit());
+    AddAttendance(t, "E1", "B", QVariant(), 2);
+    AddAttendance(t, "E1", "A", QVariant(), 1);
+    t.SetIndexName("UTCCheckIn");
+    t.Last();
+    auto clone = t.Clone();
+    QVERIFY(!clone->Eof());
+    clone->Edit(); // on the first record of the clone's order
+    clone->FieldByName("LastName").SetAsString("first");
+    clone->Post();
+    QCOMPARE(clone->FieldByName("CardSN").AsString(), QString("A"));
+    QCOMPARE(t.FieldByName("CardSN").AsString(), QString("B"));
 }
 
 QTEST_GUILESS_MAIN(TestTable)
