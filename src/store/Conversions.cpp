@@ -97,9 +97,23 @@ double QvStringToDateTime(const QString& sDate) {
     return DateTimeToDayCount(QDateTime(date, time));
 }
 
+// The zone offset of a local wall-clock time. A time that the clock skipped (the hour lost
+// when daylight saving starts) takes the offset in force just before the skip.
+int LocalOffsetAt(const QDateTime& wallClock) {
+    const QDateTime fields(wallClock.date(), wallClock.time(), Qt::UTC);
+    for (int halfHours = 0; halfHours <= 8; ++halfHours) {
+        const QDateTime earlier = fields.addSecs(-1800 * halfHours);
+        const QDateTime local(earlier.date(), earlier.time(), Qt::LocalTime);
+        if (local.isValid())
+            return local.offsetFromUtc();
+    }
+    return 0;
+}
+
 double LocalDateTimeToUTCDateTime(double local) {
     const QDateTime wallClock = DayCountToDateTime(local);
-    const QDateTime utc = wallClock.toUTC();
+    const QDateTime utc =
+        QDateTime(wallClock.date(), wallClock.time(), Qt::UTC).addSecs(-LocalOffsetAt(wallClock));
     return DateTimeToDayCount(QDateTime(utc.date(), utc.time()));
 }
 

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void unreadableServerText();
     void localAndUtcUseOffsetOfThatInstant_data();
     void localAndUtcUseOffsetOfThatInstant();
+    void timeSkippedBySpringChange();
     void biasIsThatOfNow();
     void convertBoolean_data();
     void convertBoolean();
@@ -107,6 +108,12 @@ void TestConversions::localAndUtcUseOffsetOfThatInstant() {
     QFETCH(double, utc);
     QCOMPARE(LocalDateTimeToUTCDateTime(local), utc);
     QCOMPARE(UTCDateTimeToLocalDateTime(utc), local);
+}
+
+void TestConversions::timeSkippedBySpringChange() {
+    // 2:30 did not exist on 14 March 2021 in New York: it is read as standard time.
+    QCOMPARE(LocalDateTimeToUTCDateTime(At(2021, 3, 14, 2, 30)), At(2021, 3, 14, 7, 30));
+    QCOMPARE(UTCDateTimeToLocalDateTime(At(2021, 3, 14, 7, 30)), At(2021, 3, 14, 3, 30));
 }
 
 void TestConversions::biasIsThatOfNow() {
