@@ -431,43 +431,32 @@ bool Cursor::Locate(const QString& keyFields, const QVariantList& values, Locate
 // ---- Filter and ordering ----
 
 void Cursor::SetFilter(const Filter& filter) {
-    Filter bound = filter.Bound(Def());
-    if (Active())
-        CheckBrowseMode();
-    m_filter = filter;
-    m_boundFilter = std::move(bound);
-    if (m_filtered && Active()) {
-        InvalidateView();
-        MoveTo(0);
-        ViewChanged(*this);
-    }
+    ChangeFilter(filter, m_filtered);
 }
 
 void Cursor::SetFiltered(bool filtered) {
-    if (filtered == m_filtered)
-        return;
-    if (Active())
-        CheckBrowseMode();
-    m_filtered = filtered;
-    if (Active()) {
-        InvalidateView();
-        MoveTo(0);
-        ViewChanged(*this);
-    }
+    if (filtered != m_filtered)
+        ChangeFilter(m_filter, filtered);
 }
 
 void Cursor::ApplyFilter(const Filter& filter) {
-    const bool wasFiltered = m_filtered;
-    m_filtered = false;
-    SetFilter(filter);
-    m_filtered = wasFiltered;
-    if (wasFiltered && Active()) {
-        InvalidateView();
-        MoveTo(0);
-        ViewChanged(*this);
-    } else {
-        SetFiltered(true);
-    }
+    ChangeFilter(filter, true);
+}
+
+// The visible records change: the list is rebuilt and the first record becomes current.
+void Cursor::ChangeFilter(const Filter& filter, bool filtered) {
+    Filter bound = filter.Bound(Def());
+    if (Active())
+        CheckBrowseMode();
+    const bool visibleChange = filtered || m_filtered;
+    m_filter = filter;
+    m_boundFilter = std::move(bound);
+    m_filtered = filtered;
+    if (!visibleChange || !Active())
+        return;
+    InvalidateView();
+    MoveTo(0);
+    ViewChanged(*this);
 }
 
 void Cursor::SetIndexName(const QString& indexName, bool descending) {

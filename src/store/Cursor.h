@@ -155,6 +155,7 @@ private:
     friend class TableData;
     struct View;
 
+    void ChangeFilter(const Filter& filter, bool filtered);
     void EnsureView() const;
     void RebuildView() const;
     void InvalidateView();
