@@ -3,6 +3,7 @@
 #include "store/Schema.h"
 #include "store/Table.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <sqlite3.h>
 
@@ -65,6 +66,13 @@ void AddAttendance(Cursor& attendance, const QString& eventId, const QVariant& c
     attendance.FieldByName("EmailAddress").SetValue(email);
     attendance.FieldByName("UTCCheckIn").SetAsDateTime(checkIn);
     attendance.Post();
+}
+
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        files[name] = ReadAll(QDir(folder).filePath(name));
+    return files;
 }
 
 QStringList Column(Cursor& cursor, const QString& field) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,8 @@ std::unique_ptr<Table> OpenFile(const TableDef& def, const QString& path);
 // An attendance record posted through a cursor.
 void AddAttendance(Cursor& attendance, const QString& eventId, const QVariant& cardSN,
                    const QVariant& email = QVariant(), double checkIn = 0);
+// Every file of a folder with its bytes, to show what a step wrote.
+QMap<QString, QByteArray> Snapshot(const QString& folder);
 // One field of every visible record, in order.
 QStringList Column(Cursor& cursor, const QString& field);
 // The ways a data file can be unreadable, for _data tables: name and a writer.

@@ -31,12 +31,6 @@ void AddEvent(Table& events, const QString& id, const QString& name) {
     events.Post();
 }
 
-QMap<QString, QByteArray> Snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files))
-        files[name] = ReadAll(folder + name);
-    return files;
-}
 } // namespace
 
 class TestDataFiles : public QObject {

@@ -46,12 +46,6 @@ private:
     QList<QMessageBox::StandardButton> m_answers;
 };
 
-QMap<QString, QByteArray> Snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files))
-        files[name] = ReadAll(folder + name);
-    return files;
-}
 } // namespace
 
 class TestStartup : public QObject {
