@@ -13,7 +13,9 @@
 //
 // The table is itself the main cursor (views bind to it); Clone() gives more cursors.
 // AfterInsert, BeforePost, AfterPost, the post-error handler and the calculation hook run
-// for posts and reads through every cursor of the table; AfterScroll is per cursor.
+// for posts and reads through every cursor of the table; AfterScroll is per cursor. There
+// is one calculation hook and one post-error handler per table (setting one replaces it).
+// Closing a table drops a pending Edit or Append (post first to keep it).
 
 #include "store/Cursor.h"
 #include "store/Record.h"
