@@ -2,6 +2,7 @@
 
 #include "store/StoreError.h"
 #include "store/Table.h"
+#include "store/TableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void unreadableFileFailsToOpen();
     void unwritableFolderKeepsTableForNextSave();
     void fileIsPlainSqliteWithOurColumns();
+    void fileWithoutBookkeepingIsReadAndRewritten();
 
 private:
     QString PathOf(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
@@ -249,6 +251,28 @@ void TestTableFile::fileIsPlainSqliteWithOurColumns() {
                       .arg(expected)));
     QVERIFY(Sql(path, "SELECT CASE WHEN EventID = 'O''Brien' THEN 1 ELSE abs(-9223372036854775808) END FROM "
                       "Invitations"));
+}
+
+void TestTableFile::fileWithoutBookkeepingIsReadAndRewritten() {
+    const QString path = PathOf("Invitations.cds");
+    QVERIFY(Sql(path, "CREATE TABLE Invitations (EventID TEXT, CardSN TEXT, UserName TEXT, ExternalID TEXT, "
+                      "EmailAddress TEXT, RegistrationDate TEXT, Uploaded INTEGER, Modified INTEGER, Deleted "
+                      "INTEGER, Extra TEXT);"
+                      "INSERT INTO Invitations (EventID, UserName, Uploaded) VALUES ('E1', 'ann', 1), ('E1', "
+                      "'bob', 'true');"));
+    {
+        auto t = OpenFile(TableDefinitions::Invitations(), path);
+        QCOMPARE(Column(*t, "UserName"), QStringList({"ann", "bob"}));
+        t->Last();
+        QCOMPARE(t->FieldByName("Uploaded").Value(), QVariant(true));
+        t->Edit();
+        t->FieldByName("UserName").SetAsString("bobby");
+        t->Post();
+    }
+    auto reread = OpenFile(TableDefinitions::Invitations(), path);
+    QCOMPARE(Column(*reread, "UserName"), QStringList({"ann", "bobby"}));
+    QVERIFY(TableFile::ColumnNames(path, "Invitations").contains("RegistrationDate"));
+    QVERIFY(Sql(path, "SELECT _attendra_rowkey FROM Invitations"));
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)
