@@ -4,6 +4,7 @@
 #include "FixedClock.h"
 #include "ScriptedShell.h"
 #include "app/ProgramState.h"
+#include "server/UnreachableServer.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"

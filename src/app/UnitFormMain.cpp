@@ -13,12 +13,12 @@
 #include "cardreader/TPCSCConnector.h"
 #include "cardreader/UnitFormSelectReader.h"
 #include "events/EventViews.h"
+#include "server/UnreachableServer.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
 #include "tracking/TrackView.h"
 #include "tracking/TrackingDisplay.h"
 #include "tracking/TrackingInput.h"
-#include "tracking/TrackingServer.h"
 #include "tracking/UnitFormCardlessCheckin.h"
 #include "tracking/UnitFormPIN.h"
 
@@ -130,7 +130,9 @@ void TfrmMain::FormCreate() {
         m_terminateRequested = true;
         return;
     }
-    m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock);
+    // Until the program speaks to the web service, its calls fail as an unreachable server does.
+    m_server = std::make_unique<UnreachableServer>(*this, m_state);
+    m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
     CreateTracking();
     LoadSettings();
     m_trackView->ApplyColors(m_state.clrText, m_state.clrEditBoxBackground, m_state.clrPhotoBorder);
@@ -170,10 +172,8 @@ void TfrmMain::CreateCardReader() {
 
 void TfrmMain::CreateTracking() {
     m_trackingDisplay = std::make_unique<TrackingDisplay>(m_trackingScreen, m_state);
-    // Until the program speaks to the web service, its calls fail as an unreachable server does.
-    m_trackingServer = std::make_unique<UnreachableServer>(*this, m_state);
     m_checkInEngine = std::make_unique<CheckInEngine>(*m_dataModule, *m_trackingDisplay, m_state, *this,
-                                                      m_clock, *m_trackingServer);
+                                                      m_clock, *m_server);
     m_trackingInput = std::make_unique<TrackingInput>(*m_trackingDisplay, m_state, *this, *m_checkInEngine);
     m_trackView = std::make_unique<TrackView>(m_trackingScreen, *m_trackingInput, m_panels[0]);
     auto* fill = new QVBoxLayout(m_panels[0]);

@@ -29,7 +29,7 @@ class Settings;
 class SettingsScreen;
 class TfrmCardlessCheckin;
 class TrackingDisplay;
-class TrackingServer;
+class ServerCalls;
 class CheckInEngine;
 class TrackingInput;
 class TrackView;
@@ -140,6 +140,8 @@ private:
     StatusLog m_statusLog;
     CloseSequence m_closeSequence;
     std::unique_ptr<DataModule> m_dataModule;
+    // The web service for the engine and the events views alike; it outlives both.
+    std::unique_ptr<ServerCalls> m_server;
     // Declared after the data module so it goes first: its views follow the tables.
     std::unique_ptr<EventViews> m_eventViews;
     std::unique_ptr<SettingsScreen> m_settingsScreen;
@@ -148,7 +150,6 @@ private:
     CardReaderHooks m_cardReaderHooks;
     // The Track view and the check-in engine behind it, gone before the screen and the tables.
     std::unique_ptr<TrackingDisplay> m_trackingDisplay;
-    std::unique_ptr<TrackingServer> m_trackingServer;
     std::unique_ptr<CheckInEngine> m_checkInEngine;
     std::unique_ptr<TrackingInput> m_trackingInput;
     std::unique_ptr<TrackView> m_trackView;

@@ -2,7 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Shell.h"
-#include "events/EventSync.h"
+#include "server/ServerCalls.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 
@@ -76,8 +76,8 @@ std::optional<int> NewEventNumber(const QString& sName) {
     return ok ? value : -1;
 }
 
-EventLifecycle::EventLifecycle(DataModule& dm, Shell& shell, EventSync& sync, const Clock& clock)
-    : m_dm(dm), m_shell(shell), m_sync(sync), m_clock(clock) {}
+EventLifecycle::EventLifecycle(DataModule& dm, Shell& shell, ServerCalls& server, const Clock& clock)
+    : m_dm(dm), m_shell(shell), m_server(server), m_clock(clock) {}
 
 QString EventLifecycle::GetNextEventName() const {
     if (!m_dm.cdsEvents.Active())
@@ -203,7 +203,7 @@ void EventLifecycle::DeleteUploadedEvent(const QString& sEventID) {
     events.FieldByName(QStringLiteral("Deleted")).SetAsBoolean(true);
     events.Post();
     m_dm.Save();
-    if (!m_sync.DoSync(true, true))
+    if (!m_server.DoSync(true, true))
         RestoreUploadedEvent(sEventID);
 }
 
@@ -257,7 +257,7 @@ void EventLifecycle::DoClearEvents() {
                                          "\r\nClick cancel and use 'Delete Event' to delete events."),
                       QStringLiteral("Sync Required")))
         return;
-    m_sync.DoSync(QStringList{QStringLiteral("DUMMY")}, true);
+    m_server.DoSync(QStringList{QStringLiteral("DUMMY")}, true);
     const QString sFailed = PendingText(QString(), QStringLiteral(" failed to sync."));
     if (sFailed.isEmpty()) {
         if (ConfirmClear(sPlain, sClearEvents))

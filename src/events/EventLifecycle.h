@@ -6,7 +6,7 @@
 
 class Clock;
 class DataModule;
-class EventSync;
+class ServerCalls;
 class Shell;
 
 // The number a "New Event" name carries: 1 for the bare name, the rest read as a whole
@@ -16,7 +16,7 @@ std::optional<int> NewEventNumber(const QString& sName);
 // Creating, deleting and clearing events.
 class EventLifecycle {
 public:
-    EventLifecycle(DataModule& dm, Shell& shell, EventSync& sync, const Clock& clock);
+    EventLifecycle(DataModule& dm, Shell& shell, ServerCalls& server, const Clock& clock);
 
     // Called with true before many rows go at once and with false afterwards, so the lists
     // redraw once.
@@ -45,7 +45,7 @@ private:
 
     DataModule& m_dm;
     Shell& m_shell;
-    EventSync& m_sync;
+    ServerCalls& m_server;
     const Clock& m_clock;
     std::function<void(bool)> m_freezeViews;
 };

@@ -3,8 +3,8 @@
 #include "appearance/Settings.h"
 #include "appearance/SettingsScreen.h"
 #include "events/EventLifecycle.h"
-#include "events/EventSync.h"
 #include "events/EventsView.h"
+#include "server/ServerCalls.h"
 #include "store/DataModule.h"
 #include "tracking/AttendanceView.h"
 #include "tracking/EventsListModel.h"
@@ -26,12 +26,13 @@ template <typename View> View* Fill(QMainWindow& window, const char* panelName, 
 } // namespace
 
 EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state, Shell& shell,
-                       const Clock& clock, std::unique_ptr<EventSync> sync)
+                       const Clock& clock, ServerCalls& server)
     : m_settingsEvents(dm.cdsEvents),
-      m_sync(sync ? std::move(sync) : std::make_unique<UnavailableSync>(shell)),
-      m_lifecycle(std::make_unique<EventLifecycle>(dm, shell, *m_sync, clock)) {
-    m_eventsView = Fill(window, "pnlEvents", new EventsView(dm, *m_lifecycle, *m_sync, shell));
+      m_lifecycle(std::make_unique<EventLifecycle>(dm, shell, server, clock)) {
+    m_eventsView = Fill(window, "pnlEvents", new EventsView(dm, *m_lifecycle, server, shell));
     m_attendanceView = Fill(window, "pnlAttendance", new AttendanceView(dm, state, shell));
+    m_attendanceView->SetGetAgentPhoto(
+        [&server](const QString& sCardSN, const QString& sURL) { server.GetAgentPhoto(sCardSN, sURL); });
     m_lifecycle->SetFreezeViews([this](bool bFrozen) {
         m_eventsView->Model().Freeze(bFrozen);
         m_attendanceView->Model().Freeze(bFrozen);
@@ -40,6 +41,11 @@ EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state,
         QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &shell] {
             m_eventsView->CommitPendingEdits();
             ReportStoreErrors(shell, [this] { m_lifecycle->DoClearEvents(); });
+        });
+    if (auto* syncEvents = window.findChild<QAction*>(QStringLiteral("mmiSyncEvents")))
+        QObject::connect(syncEvents, &QAction::triggered, m_eventsView, [this, &server] {
+            m_eventsView->CommitPendingEdits();
+            server.DoSyncEvents(false);
         });
 }
 
@@ -62,8 +68,4 @@ void EventViews::ConnectSettings(Settings& settings, SettingsScreen& screen) {
 
 void EventViews::DoShowHiddenEvents() {
     m_eventsView->DoShowHiddenEvents();
-}
-
-void EventViews::SetGetAgentPhoto(GetAgentPhotoFunction getAgentPhoto) {
-    m_attendanceView->SetGetAgentPhoto(std::move(getAgentPhoto));
 }

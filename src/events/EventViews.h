@@ -1,8 +1,6 @@
 #pragma once
 
 #include "appearance/TableSettingsEvents.h"
-#include "events/EventSync.h"
-#include "tracking/AttendanceListModel.h"
 
 #include <memory>
 
@@ -12,19 +10,19 @@ class DataModule;
 class EventLifecycle;
 class EventsView;
 class QMainWindow;
+class ServerCalls;
 class Settings;
 class SettingsScreen;
 class Shell;
 struct ProgramState;
 
 // The Events and Attendance views in the main window's panels "pnlEvents" and
-// "pnlAttendance", with the event life cycle behind them and "Clear Events..." wired.
-// Destroy it before the data module: the views follow its tables.
+// "pnlAttendance", with the event life cycle behind them and "Clear Events..." and "Sync Events..." wired;
+// syncs and photo downloads go to the server. Destroy it before the data module: the views follow its tables.
 class EventViews {
 public:
-    // Without a sync, every sync fails and says so.
     EventViews(QMainWindow& window, DataModule& dm, ProgramState& state, Shell& shell, const Clock& clock,
-               std::unique_ptr<EventSync> sync = nullptr);
+               ServerCalls& server);
     ~EventViews();
 
     // Lets the settings choose the start-up event, show the stored columns and store the
@@ -32,7 +30,6 @@ public:
     void ConnectSettings(Settings& settings, SettingsScreen& screen);
     // Applies "Show Hidden Events" to the events list (start-up, after the settings).
     void DoShowHiddenEvents();
-    void SetGetAgentPhoto(GetAgentPhotoFunction getAgentPhoto);
 
     EventLifecycle& Lifecycle() { return *m_lifecycle; }
     EventsView& Events() { return *m_eventsView; }
@@ -40,7 +37,6 @@ public:
 
 private:
     TableSettingsEvents m_settingsEvents;
-    std::unique_ptr<EventSync> m_sync;
     std::unique_ptr<EventLifecycle> m_lifecycle;
     EventsView* m_eventsView = nullptr;
     AttendanceView* m_attendanceView = nullptr;

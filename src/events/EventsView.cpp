@@ -2,9 +2,9 @@
 
 #include "app/Shell.h"
 #include "events/EventLifecycle.h"
-#include "events/EventSync.h"
 #include "events/FieldEditing.h"
 #include "events/MemoEdit.h"
+#include "server/ServerCalls.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "tracking/CursorTableView.h"
@@ -40,9 +40,9 @@ QLineEdit* LineEdit(const char* name, int maxLength) {
 }
 } // namespace
 
-EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, EventSync& sync, Shell& shell,
+EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& server, Shell& shell,
                        QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_lifecycle(lifecycle), m_sync(sync), m_shell(shell) {
+    : QWidget(parent), m_dm(dm), m_lifecycle(lifecycle), m_server(server), m_shell(shell) {
     setObjectName(QStringLiteral("EventsView"));
     auto* row = new QHBoxLayout(this);
     row->addWidget(BuildList(), 1);
@@ -244,7 +244,7 @@ void EventsView::btnNewEventClick() {
 
 void EventsView::btnSyncEventClick() {
     CommitPendingEdits();
-    m_sync.DoSyncEvents(true);
+    m_server.DoSyncEvents(true);
 }
 
 void EventsView::btnDeleteEventClick() {

@@ -7,7 +7,7 @@
 
 class DataModule;
 class EventLifecycle;
-class EventSync;
+class ServerCalls;
 class CursorTableView;
 class EventsListModel;
 class MemoEdit;
@@ -24,7 +24,7 @@ class Shell;
 class EventsView : public QWidget {
     Q_OBJECT
 public:
-    EventsView(DataModule& dm, EventLifecycle& lifecycle, EventSync& sync, Shell& shell,
+    EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& server, Shell& shell,
                QWidget* parent = nullptr);
     ~EventsView() override;
 
@@ -77,7 +77,7 @@ private:
 
     DataModule& m_dm;
     EventLifecycle& m_lifecycle;
-    EventSync& m_sync;
+    ServerCalls& m_server;
     Shell& m_shell;
     EventsListModel* m_model = nullptr;
     QWidget* m_details = nullptr;

@@ -67,7 +67,7 @@ struct CheckInEngine::Attempt {
 };
 
 CheckInEngine::CheckInEngine(DataModule& dm, TrackingDisplay& display, ProgramState& state, Shell& shell,
-                             const Clock& clock, TrackingServer& server)
+                             const Clock& clock, ServerCalls& server)
     : m_dm(dm), m_display(display), m_state(state), m_shell(shell), m_clock(clock), m_server(server) {}
 
 SelectedEventFacts CheckInEngine::SelectedEvent() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Shell.h"
+#include "server/ServerCalls.h"
 #include "tracking/TrackingInput.h"
-#include "tracking/TrackingServer.h"
 
 class Clock;
 class Cursor;
@@ -17,7 +17,7 @@ struct ProgramState;
 class CheckInEngine : public CheckInRunner {
 public:
     CheckInEngine(DataModule& dm, TrackingDisplay& display, ProgramState& state, Shell& shell,
-                  const Clock& clock, TrackingServer& server);
+                  const Clock& clock, ServerCalls& server);
 
     SelectedEventFacts SelectedEvent() const override;
     void CheckInOut(const QString& sCardSN, const QString& sEmailAddress, bool bManual,
@@ -83,7 +83,7 @@ private:
     ProgramState& m_state;
     Shell& m_shell;
     const Clock& m_clock;
-    TrackingServer& m_server;
+    ServerCalls& m_server;
     bool m_busy = false;
     // The guest book keeps what was typed between check-ins until it is started afresh.
     GuestBookFields m_guestBook;

@@ -1,7 +1,7 @@
 #include "EventTables.h"
+#include "FakeServer.h"
 #include "FixedClock.h"
 #include "events/EventLifecycle.h"
-#include "events/EventSync.h"
 #include "tracking/EventsListModel.h"
 
 #include <QFileInfo>
@@ -11,37 +11,31 @@
 namespace {
 const QDate kToday(2026, 3, 14);
 
-// A sync that records its calls; a success can mark every record as taken by the server.
-class ScriptedSync : public EventSync {
+// A server whose syncs succeed when told to; a success can mark every record as taken by the server.
+class ScriptedSync : public FakeServer {
 public:
-    explicit ScriptedSync(DataModule& dm) : m_dm(dm) {}
-    bool DoSync(bool bSelected, bool bPrompt) override {
-        calls << QStringLiteral("selected=%1 prompt=%2").arg(bSelected).arg(bPrompt);
-        return Finish();
+    explicit ScriptedSync(DataModule& dm) : m_dm(dm) {
+        onSync = [this] {
+            if (markAllSent)
+                MarkAllSent();
+            return succeed;
+        };
     }
-    bool DoSync(const QStringList& stlEvents, bool bPrompt) override {
-        calls << stlEvents.join(QLatin1Char(',')) + QStringLiteral(" prompt=%1").arg(bPrompt);
-        return Finish();
-    }
-    void DoSyncEvents(bool) override {}
 
     bool succeed = false;
     bool markAllSent = false;
-    QStringList calls;
 
 private:
-    bool Finish() {
-        if (markAllSent)
-            for (Table* table : {&m_dm.cdsEvents, &m_dm.cdsAttendance, &m_dm.cdsInvitations}) {
-                auto cursor = table->Clone();
-                for (cursor->First(); !cursor->Eof(); cursor->Next()) {
-                    cursor->Edit();
-                    cursor->FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(true);
-                    cursor->FieldByName(QStringLiteral("Modified")).SetAsBoolean(false);
-                    cursor->Post();
-                }
+    void MarkAllSent() {
+        for (Table* table : {&m_dm.cdsEvents, &m_dm.cdsAttendance, &m_dm.cdsInvitations}) {
+            auto cursor = table->Clone();
+            for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+                cursor->Edit();
+                cursor->FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(true);
+                cursor->FieldByName(QStringLiteral("Modified")).SetAsBoolean(false);
+                cursor->Post();
             }
-        return succeed;
+        }
     }
     DataModule& m_dm;
 };
@@ -76,7 +70,6 @@ private Q_SLOTS:
     void clearWithNothingPending();
     void clearWithPendingRecords_data();
     void clearWithPendingRecords();
-    void syncStandInFailsAndSaysSo();
 
 private:
     EventTables* m_tables = nullptr;
@@ -355,16 +348,6 @@ void TestEventLifecycle::clearWithPendingRecords() {
              lastBox}));
     QCOMPARE(m_sync->calls, QStringList{"DUMMY prompt=1"});
     QCOMPARE(m_tables->dm.cdsEvents.IsEmpty(), cleared);
-}
-
-void TestEventLifecycle::syncStandInFailsAndSaysSo() {
-    UnavailableSync sync(m_tables->shell);
-    QVERIFY(!sync.DoSync(true, true));
-    QVERIFY(!sync.DoSync(QStringList{QStringLiteral("DUMMY")}, true));
-    QCOMPARE(m_tables->shell.boxes.size(), 2);
-    QCOMPARE(m_tables->shell.boxes.first().caption, QStringLiteral("Sync Error"));
-    QCOMPARE(m_tables->shell.boxes.first().type, MsgDlgType::mtError);
-    QVERIFY(m_tables->shell.statuses.first().logged);
 }
 
 QTEST_GUILESS_MAIN(TestEventLifecycle)

@@ -1,4 +1,5 @@
 #include "EventTables.h"
+#include "FakeServer.h"
 #include "FixedClock.h"
 #include "app/ProgramState.h"
 #include "events/EventViews.h"
@@ -37,9 +38,9 @@ public:
             column->addWidget(panel);
         }
         setCentralWidget(central);
-        menuBar()
-            ->addMenu(QStringLiteral("Tracker"))
-            ->addAction(QStringLiteral("Clear Events..."))
+        QMenu* tracker = menuBar()->addMenu(QStringLiteral("Tracker"));
+        tracker->addAction(QStringLiteral("Sync Events..."))->setObjectName(QStringLiteral("mmiSyncEvents"));
+        tracker->addAction(QStringLiteral("Clear Events..."))
             ->setObjectName(QStringLiteral("mmiClearEvents"));
     }
 };
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void notesEditMarksAttendeeModified();
     void columnMenuHidesColumnsAndSaves();
     void clearEventsMenuEntry();
+    void syncEntriesOpenSyncEventsAfterPendingEdits();
     void savingNeverWritesWhatTheUserDidNotType();
 
 private:
@@ -67,6 +69,7 @@ private:
     EventTables* m_tables = nullptr;
     Window* m_window = nullptr;
     EventViews* m_views = nullptr;
+    FakeServer m_server;
     ProgramState m_state;
     FixedClock m_clock{QDateTime(kToday, QTime(9, 30))};
 };
@@ -75,7 +78,8 @@ void TestEventsView::init() {
     m_tables = new EventTables;
     QVERIFY(m_tables->loaded);
     m_window = new Window;
-    m_views = new EventViews(*m_window, m_tables->dm, m_state, m_tables->shell, m_clock);
+    m_server = FakeServer();
+    m_views = new EventViews(*m_window, m_tables->dm, m_state, m_tables->shell, m_clock, m_server);
     m_views->DoShowHiddenEvents();
     m_window->show();
 }
@@ -196,6 +200,19 @@ void TestEventsView::clearEventsMenuEntry() {
     m_window->findChild<QAction*>(QStringLiteral("mmiClearEvents"))->trigger();
     QCOMPARE(Events().sgEvents->model()->rowCount(), 0);
     QVERIFY(!Events().Edit1->isEnabled());
+}
+
+// "Sync..." preselects the selected event, the menu entry does not; both sync what was typed.
+void TestEventsView::syncEntriesOpenSyncEventsAfterPendingEdits() {
+    m_tables->AddEvent(QStringLiteral("S1"), QStringLiteral("Synced"), kToday,
+                       Flags{true, false, false, false});
+    m_tables->dm.cdsEvents.First();
+    Events().Edit2->setFocus();
+    QTest::keyClicks(Events().Edit2, QStringLiteral("Main Street 5"));
+    m_window->findChild<QAction*>(QStringLiteral("mmiSyncEvents"))->trigger();
+    QCOMPARE(m_tables->dm.cdsEvents.FieldByName("Location").AsString(), QStringLiteral("Main Street 5"));
+    QTest::mouseClick(Events().btnSyncEvent, Qt::LeftButton);
+    QCOMPARE(m_server.calls, (QStringList{"Sync Events defaultSelected=0", "Sync Events defaultSelected=1"}));
 }
 
 void TestEventsView::savingNeverWritesWhatTheUserDidNotType() {

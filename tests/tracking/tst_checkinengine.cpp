@@ -1,6 +1,8 @@
+#include "FakeServer.h"
 #include "FixedClock.h"
 #include "ScriptedShell.h"
 #include "app/ProgramState.h"
+#include "server/UnreachableServer.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
@@ -17,37 +19,6 @@ const QString kEvent = QStringLiteral("TEMP1");
 const QString kCard = QStringLiteral("A000000007");
 const QString kNotInvited =
     QStringLiteral("Attendee is not on the invitation list. Do you still wish to check them in/out?");
-
-// The web service as the engine sees it: replies are set by the test, requests are recorded.
-class FakeServer : public TrackingServer {
-public:
-    void DoSync(bool, bool) override {
-        ++syncs;
-        if (onSync)
-            onSync();
-    }
-    bool OnlineAttend(OnlineAttendance& attendance) override {
-        sent.append(attendance);
-        if (onAttend)
-            return onAttend(attendance);
-        return false;
-    }
-    CardHolder CheckCardSNOnServer(const QString& cardSN) override {
-        lookups.append(cardSN);
-        return holder;
-    }
-    void GetAgentPhoto(const QString& sCardSN, const QString& sURL) override {
-        photos.append(sCardSN + ' ' + sURL);
-    }
-
-    int syncs = 0;
-    std::function<void()> onSync;
-    std::function<bool(OnlineAttendance&)> onAttend;
-    QList<OnlineAttendance> sent;
-    QStringList lookups;
-    CardHolder holder;
-    QStringList photos;
-};
 
 // A shell whose guest book can start a second check-in while it is open, as a card reader could.
 class ReentrantShell : public ScriptedShell {
@@ -776,6 +747,7 @@ void TestCheckInEngine::syncRequiredYesLosesEvent() {
         m_dm->cdsEvents.Edit();
         m_dm->cdsEvents.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Other"));
         m_dm->cdsEvents.Post();
+        return true;
     };
     m_shell.QueueAnswer(mrYes);
     CheckIn(kCard, QString(), true);

@@ -1,12 +1,29 @@
-#include "tracking/TrackingServer.h"
+#include "server/UnreachableServer.h"
 
 #include "app/ProgramState.h"
 #include "app/Shell.h"
 #include "tracking/Identifiers.h"
 #include "tracking/OfflineMode.h"
 
+#include <algorithm>
+
 namespace {
 const QString kUnreachable = QStringLiteral("The server cannot be reached.");
+
+// Marks a sync as running for as long as it lives, so no check-in starts inside its waits.
+class SyncInProgress {
+public:
+    explicit SyncInProgress(ProgramState& state) : m_state(state), m_before(state.bSyncInProgress) {
+        m_state.bSyncInProgress = true;
+    }
+    ~SyncInProgress() { m_state.bSyncInProgress = m_before; }
+    SyncInProgress(const SyncInProgress&) = delete;
+    SyncInProgress& operator=(const SyncInProgress&) = delete;
+
+private:
+    ProgramState& m_state;
+    bool m_before;
+};
 } // namespace
 
 void UnreachableServer::Fail(const QString& sText, const QString& sCaption) {
@@ -14,8 +31,31 @@ void UnreachableServer::Fail(const QString& sText, const QString& sCaption) {
     m_shell.CustomMessageDlg(sText, MsgDlgType::mtError, mbOK, mbOK, sCaption);
 }
 
-void UnreachableServer::DoSync(bool, bool) {
-    Fail(QStringLiteral("Failed to sync data. ") + kUnreachable, QStringLiteral("Sync Error"));
+bool UnreachableServer::Sync() {
+    const SyncInProgress running(m_state);
+    m_shell.Status(QStringLiteral("Failed to sync data. ") + kUnreachable, true);
+    m_shell.CustomMessageDlg(QStringLiteral("Failed to Sync data. ") + kUnreachable, MsgDlgType::mtError,
+                             mbOK, mbOK, QStringLiteral("Sync Error"));
+    return false;
+}
+
+// No credentials are asked for: there is no server to send them to.
+bool UnreachableServer::DoSync(bool, bool) {
+    return Sync();
+}
+
+bool UnreachableServer::DoSync(const QStringList& stlEvents, bool) {
+    // One exchange per entry ("DUMMY" alone for none); a failure does not stop the next one.
+    const qsizetype exchanges = std::max<qsizetype>(1, stlEvents.size());
+    bool bResult = false;
+    for (qsizetype i = 0; i < exchanges; ++i)
+        bResult = Sync();
+    return bResult;
+}
+
+// No Sync Events dialog can help either: the sync of all events fails as it would.
+void UnreachableServer::DoSyncEvents(bool) {
+    DoSync(false, true);
 }
 
 bool UnreachableServer::OnlineAttend(OnlineAttendance& attendance) {

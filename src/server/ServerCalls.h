@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QString>
-
-class Shell;
-struct ProgramState;
+#include <QStringList>
 
 // One online check-in or check-out as exchanged with the web service. Times are UTC day counts.
 struct OnlineAttendance {
@@ -24,34 +22,24 @@ struct CardHolder {
     QString sExternalID;
 };
 
-// The server calls the check-in engine makes. Each reports its own failures to the operator.
-class TrackingServer {
+// Everything the program asks of the web service. The check-in engine, the event life cycle and
+// the events view share one object; each call reports its own failures to the operator.
+class ServerCalls {
 public:
-    virtual ~TrackingServer() = default;
+    virtual ~ServerCalls() = default;
 
-    // Syncs the selected event (bSelected), asking for credentials when bPrompt.
-    virtual void DoSync(bool bSelected, bool bPrompt) = 0;
+    // Syncs the current event (bSelected) or all events, asking for credentials first when
+    // bPrompt; true when the server took the records.
+    virtual bool DoSync(bool bSelected, bool bPrompt) = 0;
+    // One exchange per listed event identifier, or one named "DUMMY" when the list is empty; the
+    // result is that of the last exchange.
+    virtual bool DoSync(const QStringList& stlEvents, bool bPrompt) = 0;
+    // The Sync Events dialog, with "Selected Event" preselected when defaultSelected.
+    virtual void DoSyncEvents(bool defaultSelected) = 0;
+
     // True when the server accepted the check-in or check-out.
     virtual bool OnlineAttend(OnlineAttendance& attendance) = 0;
     virtual CardHolder CheckCardSNOnServer(const QString& cardSN) = 0;
     // Starts the background download of a card holder's photo.
     virtual void GetAgentPhoto(const QString& sCardSN, const QString& sURL) = 0;
-};
-
-// Stands in until the program speaks to the web service: every call fails the way a request to
-// a server that cannot be reached fails, with the same messages and the offer to go offline.
-class UnreachableServer : public TrackingServer {
-public:
-    UnreachableServer(Shell& shell, ProgramState& state) : m_shell(shell), m_state(state) {}
-
-    void DoSync(bool bSelected, bool bPrompt) override;
-    bool OnlineAttend(OnlineAttendance& attendance) override;
-    CardHolder CheckCardSNOnServer(const QString& cardSN) override;
-    void GetAgentPhoto(const QString& sCardSN, const QString& sURL) override;
-
-private:
-    void Fail(const QString& sText, const QString& sCaption);
-
-    Shell& m_shell;
-    ProgramState& m_state;
 };
