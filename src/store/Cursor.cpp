@@ -121,10 +121,10 @@ void Cursor::RequireEditing() const {
 }
 
 // Moving while a record is pending posts it first, as data-entry users expect.
-void Cursor::CheckBrowseMode() const {
+void Cursor::CheckBrowseMode() {
     RequireActive();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
-        const_cast<Cursor*>(this)->Post();
+        Post();
 }
 
 // ---- View ----
@@ -140,16 +140,7 @@ bool Cursor::RowVisible(quint32 row) const {
 }
 
 bool Cursor::LessInOrder(quint32 a, quint32 b) const {
-    if (!m_orderFields.empty()) {
-        for (const int field : m_orderFields) {
-            const QVariant x = m_data->RowValue(a, field);
-            const QVariant y = m_data->RowValue(b, field);
-            const int order = ValueRules::Compare(x, y, Def().fields[field].type);
-            if (order != 0)
-                return m_descending ? order > 0 : order < 0;
-        }
-    }
-    return a < b;
+    return KeyLess(OrderKey(a), a, OrderKey(b), b);
 }
 
 // Builds the list of visible records when it is missing and keeps the position inside it.
@@ -178,57 +169,49 @@ bool Cursor::Bof() const {
 
 void Cursor::RebuildView() const {
     auto view = std::make_unique<View>();
-    const RowStore& store = m_data->Rows();
-    std::vector<quint32> candidates;
-    bool narrowed = false;
-    if (m_filtered) {
+    view->rows = VisibleRows();
+    SortInOrder(view->rows);
+    m_view = std::move(view);
+}
+
+// The rows the filter lets through, in insertion order; an equality on a field narrows the
+// search through that field's look-up index first.
+std::vector<quint32> Cursor::VisibleRows() const {
+    if (m_filtered)
         for (const auto& [name, value] : m_boundFilter.RequiredEqualities()) {
             const int field = Def().FieldIndex(name);
             if (Def().fields[field].calculated)
                 continue;
-            candidates = m_data->Find({field}, {value}, true);
-            narrowed = true;
-            break;
+            std::vector<quint32> rows;
+            for (const quint32 row : m_data->Find({field}, {value}, true))
+                if (m_boundFilter.Matches(RowRecord(*m_data, row)))
+                    rows.push_back(row);
+            return rows;
         }
-    }
-    if (!narrowed) {
-        candidates.reserve(store.LiveCount());
-        for (quint32 row = 0; row < store.SlotCount(); ++row)
-            if (store.Alive(row))
-                candidates.push_back(row);
-    }
-    if (m_filtered) {
-        for (const quint32 row : candidates)
-            if (m_boundFilter.Matches(RowRecord(*m_data, row)))
-                view->rows.push_back(row);
-    } else {
-        view->rows = std::move(candidates);
-    }
-    if (!m_orderFields.empty()) {
-        // Read each key once, then sort the keys.
-        const size_t width = m_orderFields.size();
-        std::vector<QVariant> keys(view->rows.size() * width);
-        for (size_t i = 0; i < view->rows.size(); ++i) {
-            for (size_t k = 0; k < width; ++k)
-                keys[i * width + k] = m_data->RowValue(view->rows[i], m_orderFields[k]);
-        }
-        std::vector<size_t> order(view->rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (size_t k = 0; k < width; ++k) {
-                const int c = ValueRules::Compare(keys[a * width + k], keys[b * width + k],
-                                                  Def().fields[m_orderFields[k]].type);
-                if (c != 0)
-                    return m_descending ? c > 0 : c < 0;
-            }
-            return view->rows[a] < view->rows[b];
-        });
-        std::vector<quint32> sorted(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            sorted[i] = view->rows[order[i]];
-        view->rows = std::move(sorted);
-    }
-    m_view = std::move(view);
+    const RowStore& store = m_data->Rows();
+    std::vector<quint32> rows;
+    rows.reserve(store.LiveCount());
+    for (quint32 row = 0; row < store.SlotCount(); ++row)
+        if (RowVisible(row))
+            rows.push_back(row);
+    return rows;
+}
+
+// Reads each row's key once, then sorts by the keys.
+void Cursor::SortInOrder(std::vector<quint32>& rows) const {
+    if (m_orderFields.empty())
+        return;
+    std::vector<std::vector<QVariant>> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys[i] = OrderKey(rows[i]);
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return KeyLess(keys[a], rows[a], keys[b], rows[b]); });
+    std::vector<quint32> sorted(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = rows[order[i]];
+    rows = std::move(sorted);
 }
 
 std::vector<QVariant> Cursor::OrderKey(quint32 row) const {

@@ -158,13 +158,15 @@ private:
     void ChangeFilter(const Filter& filter, bool filtered);
     void EnsureView() const;
     void RebuildView() const;
+    std::vector<quint32> VisibleRows() const;
+    void SortInOrder(std::vector<quint32>& rows) const;
     void InvalidateView();
     // TableData tells every cursor about a changed, inserted or removed row.
     void RowChanged(quint32 row, const std::vector<QVariant>* old, bool removed);
     void RowsReplaced();
     void MoveTo(int position); // runs AfterScroll
     void RequireActive() const;
-    void CheckBrowseMode() const;
+    void CheckBrowseMode();
     void RequireEditing() const;
     quint32 CurrentRow() const;
     bool RowVisible(quint32 row) const;
