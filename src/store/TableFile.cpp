@@ -200,9 +200,9 @@ void TableFile::Open(bool create) {
     sqlite3_extended_result_codes(m_db, 1);
 }
 
-void TableFile::Exec(const char* sql) {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fail(QString::fromUtf8(sql));
+void TableFile::Exec(const QString& sql) {
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(sql);
 }
 
 QStringList TableFile::Columns(const QString& tableName) {
@@ -311,76 +311,86 @@ void TableFile::WriteWholeFile(const TableDef& def, const Changes& changes) {
 
 void TableFile::WriteInPlace(const TableDef& def, const Changes& changes) {
     Open(true);
-    if (!m_walSet) {
-        // WAL commits cost one sync of the log; FULL syncs it at every commit, so a save
-        // that returned survives a power cut.
-        Statement wal(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (!wal.Ok() || sqlite3_step(wal.Get()) != SQLITE_ROW)
-            Fail(QStringLiteral("cannot set the journal mode"));
-        Exec("PRAGMA synchronous=FULL");
-        m_walSet = true;
-    }
+    UseDurableJournal();
     Exec("BEGIN IMMEDIATE");
     try {
-        const std::vector<FieldDef> fields = StoredFields(def);
-        const QString table = Quote(def.name);
-        if (changes.replaceAll) {
-            QStringList columns;
-            for (const FieldDef& field : fields)
-                columns << Quote(field.name) + QLatin1Char(' ') + QLatin1String(ColumnType(field.type));
-            columns << QStringLiteral("%1 INTEGER PRIMARY KEY").arg(QLatin1String(RowKeyColumn()));
-            Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table).toUtf8().constData());
-            Exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                     .arg(table, columns.join(QStringLiteral(", ")))
-                     .toUtf8()
-                     .constData());
-        }
+        if (changes.replaceAll)
+            CreateTable(def);
         Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY, value)")
-                 .arg(QLatin1String(kStoreTable))
-                 .toUtf8()
-                 .constData());
-        QStringList names, marks;
-        for (const FieldDef& field : fields) {
-            names << Quote(field.name);
-            marks << QStringLiteral("?");
-        }
-        names << QLatin1String(RowKeyColumn());
-        marks << QStringLiteral("?");
-        Statement upsert(m_db, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                   .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        if (!upsert.Ok())
-            Fail(QStringLiteral("cannot write table %1").arg(def.name));
-        for (const auto& [key, values] : changes.upserts) {
-            sqlite3_reset(upsert.Get());
-            for (size_t i = 0; i < fields.size(); ++i)
-                BindValue(upsert.Get(), int(i) + 1, values[i], fields[i].type);
-            sqlite3_bind_int64(upsert.Get(), int(fields.size()) + 1, key);
-            if (sqlite3_step(upsert.Get()) != SQLITE_DONE)
-                Fail(QStringLiteral("cannot write table %1").arg(def.name));
-        }
-        Statement remove(
-            m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, QLatin1String(RowKeyColumn())));
-        if (!remove.Ok())
-            Fail(QStringLiteral("cannot write table %1").arg(def.name));
-        for (const qint64 key : changes.removals) {
-            sqlite3_reset(remove.Get());
-            sqlite3_bind_int64(remove.Get(), 1, key);
-            if (sqlite3_step(remove.Get()) != SQLITE_DONE)
-                Fail(QStringLiteral("cannot write table %1").arg(def.name));
-        }
-        Statement meta(m_db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, value) VALUES (?, ?)")
-                                 .arg(QLatin1String(kStoreTable)));
-        if (!meta.Ok())
-            Fail(QStringLiteral("cannot write table %1").arg(def.name));
-        sqlite3_bind_text(meta.Get(), 1, kNextAutoInc, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(meta.Get(), 2, changes.nextAutoInc);
-        if (sqlite3_step(meta.Get()) != SQLITE_DONE)
-            Fail(QStringLiteral("cannot write table %1").arg(def.name));
+                 .arg(QLatin1String(kStoreTable)));
+        WriteRows(def, changes);
+        WriteNextAutoInc(changes.nextAutoInc);
         Exec("COMMIT");
     } catch (const FileError&) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+// WAL commits cost one sync of the log; FULL syncs it at every commit, so a save that
+// returned survives a power cut.
+void TableFile::UseDurableJournal() {
+    if (m_walSet)
+        return;
+    Statement wal(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!wal.Ok() || sqlite3_step(wal.Get()) != SQLITE_ROW)
+        Fail(QStringLiteral("cannot set the journal mode"));
+    Exec("PRAGMA synchronous=FULL");
+    m_walSet = true;
+}
+
+void TableFile::CreateTable(const TableDef& def) {
+    QStringList columns;
+    for (const FieldDef& field : StoredFields(def))
+        columns << Quote(field.name) + QLatin1Char(' ') + QLatin1String(ColumnType(field.type));
+    columns << QStringLiteral("%1 INTEGER PRIMARY KEY").arg(QLatin1String(RowKeyColumn()));
+    Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Quote(def.name)));
+    Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Quote(def.name), columns.join(QStringLiteral(", "))));
+}
+
+void TableFile::WriteRows(const TableDef& def, const Changes& changes) {
+    const std::vector<FieldDef> fields = StoredFields(def);
+    QStringList names, marks;
+    for (const FieldDef& field : fields)
+        names << Quote(field.name);
+    names << QLatin1String(RowKeyColumn());
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    Statement upsert(m_db,
+                     QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                         .arg(Quote(def.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    Statement remove(
+        m_db,
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Quote(def.name), QLatin1String(RowKeyColumn())));
+    if (!upsert.Ok() || !remove.Ok())
+        Fail(QStringLiteral("cannot write table %1").arg(def.name));
+    for (const auto& [key, values] : changes.upserts) {
+        sqlite3_reset(upsert.Get());
+        for (size_t i = 0; i < fields.size(); ++i)
+            BindValue(upsert.Get(), int(i) + 1, values[i], fields[i].type);
+        sqlite3_bind_int64(upsert.Get(), int(fields.size()) + 1, key);
+        Step(upsert.Get(), def.name);
+    }
+    for (const qint64 key : changes.removals) {
+        sqlite3_reset(remove.Get());
+        sqlite3_bind_int64(remove.Get(), 1, key);
+        Step(remove.Get(), def.name);
+    }
+}
+
+void TableFile::WriteNextAutoInc(qint64 nextAutoInc) {
+    Statement meta(m_db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, value) VALUES (?, ?)")
+                             .arg(QLatin1String(kStoreTable)));
+    if (!meta.Ok())
+        Fail(QStringLiteral("cannot write the store's own table"));
+    sqlite3_bind_text(meta.Get(), 1, kNextAutoInc, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(meta.Get(), 2, nextAutoInc);
+    Step(meta.Get(), QLatin1String(kStoreTable));
+}
+
+void TableFile::Step(sqlite3_stmt* statement, const QString& tableName) {
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        Fail(QStringLiteral("cannot write table %1").arg(tableName));
 }
 
 QStringList TableFile::ColumnNames(const QString& path, const QString& tableName) {

@@ -67,7 +67,12 @@ private:
     void WriteInPlace(const TableDef& def, const Changes& changes);
     static void SyncFolder(const QString& path);
     void Open(bool create);
-    void Exec(const char* sql);
+    void Exec(const QString& sql);
+    void UseDurableJournal();
+    void CreateTable(const TableDef& def);
+    void WriteRows(const TableDef& def, const Changes& changes);
+    void WriteNextAutoInc(qint64 nextAutoInc);
+    void Step(sqlite3_stmt* statement, const QString& tableName);
     QStringList Columns(const QString& tableName);
     [[noreturn]] void Fail(const QString& what);
 
