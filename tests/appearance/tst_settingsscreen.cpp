@@ -1,5 +1,5 @@
+#include "EventTables.h"
 #include "FixedClock.h"
-#include "ScriptedShell.h"
 #include "app/UnitFormMain.h"
 #include "appearance/Settings.h"
 #include "events/EventViews.h"
@@ -36,18 +36,12 @@ void WriteEvents(const QVector<StoredEvent>& stored) {
         QFile::remove(GetDataFolder() + QLatin1String(file));
     ScriptedShell shell;
     DataModule dm(shell);
-    dm.FillLookupTables();
-    QVERIFY(dm.LoadTables());
-    dm.CreateIndexes();
-    dm.ActivateTables();
-    for (const StoredEvent& event : stored) {
-        dm.cdsEvents.Append();
-        dm.cdsEvents.FieldByName("EventID").SetAsString(QLatin1String(event.id));
-        dm.cdsEvents.FieldByName("Name").SetAsString(QLatin1String(event.id));
-        dm.cdsEvents.FieldByName("QvEventUTCDate").SetAsDateTime(DateToDayCount(event.date));
-        dm.cdsEvents.FieldByName("Hidden").SetAsBoolean(event.hidden);
-        dm.cdsEvents.Post();
-    }
+    QVERIFY(OpenTables(dm));
+    for (const StoredEvent& event : stored)
+        AddRecord(dm.cdsEvents, {{"EventID", event.id},
+                                 {"Name", event.id},
+                                 {"QvEventUTCDate", DateToDayCount(event.date)},
+                                 {"Hidden", event.hidden}});
     QVERIFY(dm.SaveNow());
 }
 

@@ -294,10 +294,7 @@ void TestEventLifecycle::clearWithNothingPending() {
                        Flags{true, false, false, false});
     m_tables->AddAttendance({"S1", "A000000007", "Smith"});
     m_tables->AddInvitation(QStringLiteral("S1"), QStringLiteral("A000000014"));
-    auto photos = m_tables->dm.cdsAgentData.Clone();
-    photos->Append();
-    photos->FieldByName("CardSN").SetAsString(QStringLiteral("A000000007"));
-    photos->Post();
+    m_tables->AddPhoto(QStringLiteral("A000000007"));
     m_tables->shell.QueueAnswer(mrYes);
     m_lifecycle->DoClearEvents();
     QVERIFY(m_sync->calls.isEmpty());

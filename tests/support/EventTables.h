@@ -6,17 +6,31 @@
 
 #include <QDate>
 #include <QTemporaryDir>
+#include <QVariantMap>
+
+// Loads the program's tables and makes them ready as at start-up; false when a data file could
+// not be read.
+inline bool OpenTables(DataModule& dm) {
+    dm.FillLookupTables();
+    const bool loaded = dm.LoadTables();
+    dm.CreateIndexes();
+    dm.ActivateTables();
+    return loaded;
+}
+
+// Appends one row through the cursor, with the given field values, and posts it.
+inline void AddRecord(Cursor& cursor, const QVariantMap& fields) {
+    cursor.Append();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        cursor.FieldByName(it.key()).SetValue(it.value());
+    cursor.Post();
+}
 
 // The program's tables in a temporary data folder, loaded and active as at start-up, and
 // helpers that add rows the way a sync or a check-in would leave them.
 class EventTables {
 public:
-    EventTables() : dm(shell, dir.path() + QLatin1Char('/')) {
-        dm.FillLookupTables();
-        loaded = dm.LoadTables();
-        dm.CreateIndexes();
-        dm.ActivateTables();
-    }
+    EventTables() : dm(shell, dir.path() + QLatin1Char('/')) { loaded = OpenTables(dm); }
 
     struct EventFlags {
         bool uploaded = false;
@@ -26,17 +40,12 @@ public:
     };
 
     void AddEvent(const QString& sEventID, const QString& sName, const QDate& date, EventFlags flags) {
-        Table& events = dm.cdsEvents;
-        events.Append();
-        events.FieldByName(QStringLiteral("EventID")).SetAsString(sEventID);
-        events.FieldByName(QStringLiteral("Name")).SetAsString(sName);
+        QVariantMap fields{{"EventID", sEventID},        {"Name", sName},
+                           {"Uploaded", flags.uploaded}, {"Modified", flags.modified},
+                           {"Deleted", flags.deleted},   {"Hidden", flags.hidden}};
         if (date.isValid())
-            events.FieldByName(QStringLiteral("QvEventUTCDate")).SetAsDateTime(DateToDayCount(date));
-        events.FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(flags.uploaded);
-        events.FieldByName(QStringLiteral("Modified")).SetAsBoolean(flags.modified);
-        events.FieldByName(QStringLiteral("Deleted")).SetAsBoolean(flags.deleted);
-        events.FieldByName(QStringLiteral("Hidden")).SetAsBoolean(flags.hidden);
-        events.Post();
+            fields.insert(QStringLiteral("QvEventUTCDate"), DateToDayCount(date));
+        AddRecord(dm.cdsEvents, fields);
     }
 
     struct Attendee {
@@ -50,29 +59,26 @@ public:
     };
 
     void AddAttendance(const Attendee& a) {
-        auto attendance = dm.cdsAttendance.Clone();
-        attendance->Append();
-        attendance->FieldByName(QStringLiteral("EventID")).SetAsString(a.sEventID);
+        QVariantMap fields{{"EventID", a.sEventID},
+                           {"LastName", a.sLastName},
+                           {"Uploaded", a.uploaded},
+                           {"Modified", a.modified}};
         if (!a.sCardSN.isEmpty())
-            attendance->FieldByName(QStringLiteral("CardSN")).SetAsString(a.sCardSN);
-        attendance->FieldByName(QStringLiteral("LastName")).SetAsString(a.sLastName);
+            fields.insert(QStringLiteral("CardSN"), a.sCardSN);
         if (a.dtCheckIn != 0)
-            attendance->FieldByName(QStringLiteral("UTCCheckIn")).SetAsDateTime(a.dtCheckIn);
+            fields.insert(QStringLiteral("UTCCheckIn"), a.dtCheckIn);
         if (a.dtCheckOut != 0)
-            attendance->FieldByName(QStringLiteral("UTCCheckOut")).SetAsDateTime(a.dtCheckOut);
-        attendance->FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(a.uploaded);
-        attendance->FieldByName(QStringLiteral("Modified")).SetAsBoolean(a.modified);
-        attendance->Post();
+            fields.insert(QStringLiteral("UTCCheckOut"), a.dtCheckOut);
+        AddRecord(*dm.cdsAttendance.Clone(), fields);
     }
 
     void AddInvitation(const QString& sEventID, const QString& sCardSN, bool bUploaded = true) {
-        auto invitations = dm.cdsInvitations.Clone();
-        invitations->Append();
-        invitations->FieldByName(QStringLiteral("EventID")).SetAsString(sEventID);
-        invitations->FieldByName(QStringLiteral("CardSN")).SetAsString(sCardSN);
-        invitations->FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(bUploaded);
-        invitations->Post();
+        AddRecord(*dm.cdsInvitations.Clone(),
+                  {{"EventID", sEventID}, {"CardSN", sCardSN}, {"Uploaded", bUploaded}});
     }
+
+    // A photo cache row for a card, without address or picture.
+    void AddPhoto(const QString& sCardSN) { AddRecord(*dm.cdsAgentData.Clone(), {{"CardSN", sCardSN}}); }
 
     // Every value of one field in a table, in the table's insertion order, ignoring filters.
     QStringList AllValues(Table& table, const QString& sField) {

@@ -1,3 +1,4 @@
+#include "EventTables.h"
 #include "FakeServer.h"
 #include "FixedClock.h"
 #include "ScriptedShell.h"
@@ -30,6 +31,13 @@ public:
     }
     std::function<void()> whileOpen;
 };
+
+// A row's fields, belonging to the test's event unless they name another.
+QVariantMap OfTheEvent(QVariantMap fields) {
+    if (!fields.contains(QStringLiteral("EventID")))
+        fields.insert(QStringLiteral("EventID"), kEvent);
+    return fields;
+}
 
 QString TimeText(const QDateTime& local) {
     return QLocale::system().toString(local.time(), LongTimeFormat());
@@ -102,10 +110,7 @@ void TestCheckInEngine::init() {
     m_state.bOffline = true;
     m_clock.Set(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0)));
     m_dm = new DataModule(m_shell, m_dir->path() + QLatin1Char('/'));
-    m_dm->FillLookupTables();
-    QVERIFY(m_dm->LoadTables());
-    m_dm->CreateIndexes();
-    m_dm->ActivateTables();
+    QVERIFY(OpenTables(*m_dm));
     m_screen = new TrackingScreen;
     m_display = new TrackingDisplay(*m_screen, m_state);
     m_server = new FakeServer;
@@ -128,30 +133,16 @@ void TestCheckInEngine::AddEvent(const QVariantMap& fields) {
         {"AllowSNScan", true},        {"QvEventUTCDate", DateToDayCount(m_clock.now().date())}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
         values.insert(it.key(), it.value());
-    Table& events = m_dm->cdsEvents;
-    events.Append();
-    for (auto it = values.begin(); it != values.end(); ++it)
-        events.FieldByName(it.key()).SetValue(it.value());
-    events.Post();
-    events.First();
+    AddRecord(m_dm->cdsEvents, values);
+    m_dm->cdsEvents.First();
 }
 
 void TestCheckInEngine::AddAttendance(const QVariantMap& fields) {
-    Table& attendance = m_dm->cdsAttendance;
-    attendance.Append();
-    attendance.FieldByName(QStringLiteral("EventID")).SetAsString(kEvent);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        attendance.FieldByName(it.key()).SetValue(it.value());
-    attendance.Post();
+    AddRecord(m_dm->cdsAttendance, OfTheEvent(fields));
 }
 
 void TestCheckInEngine::AddInvitation(const QVariantMap& fields) {
-    Table& invitations = m_dm->cdsInvitations;
-    invitations.Append();
-    invitations.FieldByName(QStringLiteral("EventID")).SetAsString(kEvent);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        invitations.FieldByName(it.key()).SetValue(it.value());
-    invitations.Post();
+    AddRecord(m_dm->cdsInvitations, OfTheEvent(fields));
 }
 
 void TestCheckInEngine::CheckIn(const QString& sCardSN, const QString& sEmailAddress, bool bManual,

@@ -261,12 +261,10 @@ void TestEventLists::attendeePhoto() {
                                       {"B000000014", "https://x.test/b.jpg", ""},
                                       {"C000000021", "", ""}};
     for (const QStringList& row : cache) {
-        photos.Append();
-        photos.FieldByName("CardSN").SetAsString(row[0]);
-        photos.FieldByName("PhotoURL").SetAsString(row[1]);
+        QVariantMap fields{{"CardSN", row[0]}, {"PhotoURL", row[1]}};
         if (!row[2].isEmpty())
-            photos.FieldByName("Image").SetAsBytes(row[2].toLatin1());
-        photos.Post();
+            fields.insert(QStringLiteral("Image"), row[2].toLatin1());
+        AddRecord(photos, fields);
     }
     ProgramState state;
     state.bOffline = offline;

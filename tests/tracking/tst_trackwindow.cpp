@@ -1,3 +1,4 @@
+#include "EventTables.h"
 #include "FixedClock.h"
 #include "app/UnitFormMain.h"
 #include "store/Conversions.h"
@@ -51,13 +52,11 @@ void TestTrackWindow::cleanup() {
 
 void TestTrackWindow::AddEvent() {
     Table& events = m_window->Data().cdsEvents;
-    events.Append();
-    events.FieldByName(QStringLiteral("EventID")).SetAsString(QStringLiteral("TEMP1"));
-    events.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Open house"));
-    events.FieldByName(QStringLiteral("AttendanceProcessingType")).SetAsString(QStringLiteral("Online"));
-    events.FieldByName(QStringLiteral("AllowSNScan")).SetAsBoolean(true);
-    events.FieldByName(QStringLiteral("QvEventUTCDate")).SetAsDateTime(DateToDayCount(m_clock.now().date()));
-    events.Post();
+    AddRecord(events, {{"EventID", "TEMP1"},
+                       {"Name", "Open house"},
+                       {"AttendanceProcessingType", "Online"},
+                       {"AllowSNScan", true},
+                       {"QvEventUTCDate", DateToDayCount(m_clock.now().date())}});
     events.First();
 }
 
