@@ -160,8 +160,7 @@ void TfrmMain::CreateCardReader() {
             m_settings->SaveSettings();
     };
     hooks.SaveNow = [this] { m_dataModule->SaveNow(); };
-    hooks.CurrentEvent = [this] { return CurrentEventForCard(); };
-    // CheckInOut is set where the check-in engine is created.
+    // CheckInOut and CurrentEvent are set where the check-in engine is created.
 
     m_cardEvents = std::make_unique<CardEvents>(*pcsc, *this, m_trackingScreen, m_state, m_cardReaderHooks);
     m_cardEvents->AttachTo(*pcsc);
@@ -184,20 +183,10 @@ void TfrmMain::CreateTracking() {
                                           bool bRequiredInvite) {
         m_checkInEngine->CheckInOut(sCardSN, sEmailAddress, bManual, bRequiredInvite);
     };
+    m_cardReaderHooks.CurrentEvent = [this] { return m_checkInEngine->SelectedEvent(); };
     connect(findChild<QAction*>(QStringLiteral("mmiEnableCardSNField")), &QAction::triggered, this,
             [this] { m_trackingInput->DoEnableCardSNField(); });
     m_trackingDisplay->ClearCheckInOut(true);
-}
-
-CurrentEventFlags TfrmMain::CurrentEventForCard() {
-    CurrentEventFlags flags;
-    Table& events = m_dataModule->cdsEvents;
-    flags.bHasEvents = events.Active() && !events.IsEmpty();
-    if (flags.bHasEvents) {
-        flags.bRequireInvitation = events.FieldByName(QStringLiteral("RequireInvitation")).AsBoolean();
-        flags.bAllowSNScan = events.FieldByName(QStringLiteral("AllowSNScan")).AsBoolean();
-    }
-    return flags;
 }
 
 void TfrmMain::tmrPCSCDelayTimer() {

@@ -124,7 +124,6 @@ private:
     void bnEventsRightClick();
     void LoadSettings();
     void CreateCardReader();
-    CurrentEventFlags CurrentEventForCard();
     void CreateTracking();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);

@@ -128,7 +128,7 @@ void CardEvents::CheckInCard(const QString& sCardSN) {
     CardReaderHooks::Call(m_hooks.DoShowTrack);
     CardReaderHooks::Call(m_hooks.SaveNow);
     m_state.bSkipInvitationCheck = false;
-    CardReaderHooks::Call(m_hooks.CheckInOut, sCardSN, QString(), false, m_hooks.Event().bRequireInvitation);
+    CardReaderHooks::Call(m_hooks.CheckInOut, sCardSN, QString(), false, m_hooks.Event().requireInvitation);
 }
 
 void CardEvents::CardRemoved() {
@@ -136,9 +136,9 @@ void CardEvents::CardRemoved() {
     m_screen.Update([](TrackingScreenState& s) { s.photoLoaderVisible = false; });
     CardReaderHooks::Call(m_hooks.ClearCheckInOut, true);
     m_shell.Status(QStringLiteral("Insert Tallybadge to check in/out."), false);
-    const CurrentEventFlags event = m_hooks.Event();
-    if (event.bHasEvents)
-        SetCardSNEnabled(event.bAllowSNScan);
+    const SelectedEventFacts event = m_hooks.Event();
+    if (event.exists)
+        SetCardSNEnabled(event.allowSNScan);
     CardReaderHooks::Call(m_hooks.FocusCardSN);
 }
 

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "tracking/SelectedEventFacts.h"
+
 #include <QString>
 
 class Shell;
 class TrackingDisplay;
 struct ProgramState;
-
-// What the entry box needs to know of the event on which the Events cursor stands.
-struct SelectedEventFacts {
-    bool exists = false; // the Events table is open and holds a record
-    bool requireInvitation = false;
-    bool allowSNScan = false;
-};
 
 // The check-in side as the entry box sees it; the check-in engine provides it.
 class CheckInRunner {

@@ -37,7 +37,7 @@ private:
     TrackingScreen* m_screen = nullptr;
     ProgramState m_state;
     CardReaderHooks m_hooks;
-    CurrentEventFlags m_event;
+    SelectedEventFacts m_event;
     QStringList m_calls;
     QList<int> m_pauses;
     CardEvents* m_events = nullptr;
@@ -53,7 +53,7 @@ void TestCardEvents::init() {
     m_shell.Clear();
     m_screen = new TrackingScreen;
     m_state = ProgramState();
-    m_event = CurrentEventFlags{true, false, true};
+    m_event = SelectedEventFacts{true, false, true};
     m_calls.clear();
     m_pauses.clear();
 
@@ -118,7 +118,7 @@ void TestCardEvents::insertedCardIsCheckedIn_data() {
 
 void TestCardEvents::insertedCardIsCheckedIn() {
     QFETCH(bool, requireInvitation);
-    m_event.bRequireInvitation = requireInvitation;
+    m_event.requireInvitation = requireInvitation;
     m_state.bSkipInvitationCheck = true;
 
     m_events->pcscCardInserted(m_pcsc);
@@ -247,7 +247,7 @@ void TestCardEvents::removalClearsTheView() {
     QFETCH(bool, hasEvents);
     QFETCH(bool, allowSNScan);
     QFETCH(bool, enabledAfter);
-    m_event = CurrentEventFlags{hasEvents, false, allowSNScan};
+    m_event = SelectedEventFacts{hasEvents, false, allowSNScan};
     m_events->pcscCardInserted(m_pcsc);
     m_screen->Update([](TrackingScreenState& s) { s.photoLoaderVisible = true; });
     m_calls.clear();

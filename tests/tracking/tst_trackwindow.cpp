@@ -24,6 +24,7 @@ private Q_SLOTS:
     void cleanup();
     void typedSerialIsCheckedIn();
     void typedEmailGoesThroughTheGuestBook();
+    void cardPathReadsTheSelectedEvent();
 
 private:
     void AddEvent();
@@ -99,6 +100,24 @@ void TestTrackWindow::typedEmailGoesThroughTheGuestBook() {
     QCOMPARE(view->lblFirstName->text(), QStringLiteral("Jane"));
     QVERIFY(view->lblLastName->isVisible());
     QVERIFY(StatusBarText().startsWith(QStringLiteral("jane@mail.com checked in at ")));
+}
+
+// A card inserted or removed follows the flags of the event the Events table stands on.
+void TestTrackWindow::cardPathReadsTheSelectedEvent() {
+    const CardReaderHooks& hooks = m_window->CardReaderWiring();
+    SelectedEventFacts event = hooks.Event();
+    QVERIFY(event.exists);
+    QVERIFY(event.allowSNScan);
+    QVERIFY(!event.requireInvitation);
+
+    Table& events = m_window->Data().cdsEvents;
+    events.Edit();
+    events.FieldByName(QStringLiteral("AllowSNScan")).SetAsBoolean(false);
+    events.FieldByName(QStringLiteral("RequireInvitation")).SetAsBoolean(true);
+    events.Post();
+    event = hooks.Event();
+    QVERIFY(!event.allowSNScan);
+    QVERIFY(event.requireInvitation);
 }
 
 QTEST_MAIN(TestTrackWindow)
