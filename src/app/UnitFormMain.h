@@ -94,17 +94,12 @@ public:
     bool IsFullScreenMode() const;
     StatusLog& StatusLogLines() { return m_statusLog; }
     CloseSequence& CloseSteps() { return m_closeSequence; }
-    Settings& AppSettings() { return *m_settings; }
     // What the card path calls elsewhere (check-in engine, saves, current event): set by their owners.
     CardReaderHooks& CardReaderWiring() { return m_cardReaderHooks; }
     TPCSCConnector& PCSC() { return *pcsc; }
-    TrackingScreen& TrackScreen() { return m_trackingScreen; }
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
-    CheckInEngine& CheckIns() { return *m_checkInEngine; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     TfrmAbout* AboutWindow() const { return frmAbout; }
-    TfrmPIN* PINWindow() const { return frmPIN; }
-    TfrmCardlessCheckin* CardlessCheckinWindow() const { return frmCardlessCheckin; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -97,7 +97,6 @@ void Settings::LoadStatusPictures() {
         QImage image;
         if (!image.load(sPath, "PNG"))
             continue;
-        m_statusPictures.insert(QLatin1String(picture.replaces), image);
         m_host.ApplyStatusPicture(QLatin1String(picture.replaces), image);
     }
 }

@@ -2,8 +2,6 @@
 
 #include "appearance/SettingsValues.h"
 
-#include <QHash>
-#include <QImage>
 #include <QString>
 
 class Clock;
@@ -33,8 +31,6 @@ public:
     // options, last update check); owners change them and call SaveSettings.
     SettingsValues& Values() { return m_values; }
     const SettingsValues& Values() const { return m_values; }
-    // The custom status pictures found at start, by the name of the stock picture they replace.
-    const QHash<QString, QImage>& CustomStatusPictures() const { return m_statusPictures; }
 
 private:
     bool EnsureFolder() const;
@@ -51,5 +47,4 @@ private:
     QString m_folder;
     QString m_programFolder;
     SettingsValues m_values;
-    QHash<QString, QImage> m_statusPictures;
 };

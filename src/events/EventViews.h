@@ -31,7 +31,6 @@ public:
     // Applies "Show Hidden Events" to the events list (start-up, after the settings).
     void DoShowHiddenEvents();
 
-    EventLifecycle& Lifecycle() { return *m_lifecycle; }
     EventsView& Events() { return *m_eventsView; }
     AttendanceView& Attendance() { return *m_attendanceView; }
 

@@ -17,7 +17,6 @@ EventsListModel::EventsListModel(Table& events, QObject* parent)
 void EventsListModel::DoShowHiddenEvents(bool bShow) {
     static const Filter shown = Filter::Parse(QStringLiteral("Deleted = False AND Hidden = False"));
     static const Filter notDeleted = Filter::Parse(QStringLiteral("Deleted = False"));
-    m_bShowHidden = bShow;
     Table& events = SourceTable();
     if (!events.Active()) {
         events.SetFilter(bShow ? notDeleted : shown);

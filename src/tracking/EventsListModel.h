@@ -10,14 +10,10 @@ public:
 
     // Applies "Show Hidden Events", keeping the selected event when it is still shown.
     void DoShowHiddenEvents(bool bShow);
-    bool ShowsHiddenEvents() const { return m_bShowHidden; }
     // Selects or flips the clicked header's sort order; the first event of the new order
     // becomes the selected event.
     void DoEventsColumnClick(const QString& sHeader);
 
 protected:
     QVariant CellData(int row, int column, int role) const override;
-
-private:
-    bool m_bShowHidden = false;
 };

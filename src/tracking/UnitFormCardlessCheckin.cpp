@@ -2,7 +2,6 @@
 
 #include "app/Shell.h"
 #include "tracking/CheckInDialogRules.h"
-#include "tracking/Identifiers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
