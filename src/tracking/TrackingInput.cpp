@@ -67,6 +67,7 @@ void TrackingInput::edtCardSNChange() {
 }
 
 bool TrackingInput::edtCardSNKeyDown(int key) {
+    m_bEnterDownInEntryBox = IsEnter(key);
     if (m_runner.SelectedEvent().requireInvitation) {
         m_sValuesToSearch = DecideCheckinValue(Text());
         // Enter goes to the OK button, the window's default button.
@@ -101,8 +102,11 @@ void TrackingInput::edtCardSNKeyUp(int key, bool bCtrlOnly) {
         return;
     }
     m_sValuesToSearch.clear();
-    if (IsEnter(key))
+    // Only the release of an Enter pressed here retries: the release of the Enter that closed
+    // a message box would otherwise start the same check-in again, and again.
+    if (IsEnter(key) && m_bEnterDownInEntryBox)
         HandleEnter();
+    m_bEnterDownInEntryBox = false;
     ApplyOKRule();
     if (paste)
         RunButtonClick();

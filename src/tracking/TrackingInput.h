@@ -51,4 +51,5 @@ private:
     Shell& m_shell;
     CheckInRunner& m_runner;
     QString m_sValuesToSearch;
+    bool m_bEnterDownInEntryBox = false;
 };

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void enterStartsTypedCheckIn_data();
     void enterStartsTypedCheckIn();
     void enterAfterFailedAttemptTriesAgainOnRelease();
+    void enterReleasedAfterClosingABoxStartsNothing();
     void enterInInvitationModeGoesThroughOKButton();
     void ctrlVChecksInPastedText();
     void okButtonClearsSkipFlagAndIsIdleInLayoutMode();
@@ -187,6 +188,13 @@ void TestTrackView::enterAfterFailedAttemptTriesAgainOnRelease() {
     QTest::keyRelease(m_view->edtCardSN, Qt::Key_Return);
     QCOMPARE(m_runner->calls.size(), 2);
     QCOMPARE(m_runner->calls.last().sCardSN, QStringLiteral("A000000007"));
+}
+
+void TestTrackView::enterReleasedAfterClosingABoxStartsNothing() {
+    QTest::keyClicks(m_view->edtCardSN, QStringLiteral("A000000007"));
+    QTest::keyRelease(m_view->edtCardSN, Qt::Key_Return);
+    QVERIFY(m_runner->calls.isEmpty());
+    QVERIFY(m_view->btnOK->isVisible());
 }
 
 void TestTrackView::enterInInvitationModeGoesThroughOKButton() {
