@@ -121,6 +121,8 @@ void TfrmMain::FormCreate() {
     tmrFirstRun->setSingleShot(true);
     m_closeSequence.AddTimerToStop(tmrPCSCDelay);
     connect(tmrPCSCDelay, &QTimer::timeout, this, &TfrmMain::tmrPCSCDelayTimer);
+    // One display for the Track view, written by the card path and the check-in engine alike.
+    m_trackingDisplay = std::make_unique<TrackingDisplay>(m_trackingScreen, m_state);
     CreateCardReader();
 
     m_dataModule = std::make_unique<DataModule>(*this);
@@ -146,10 +148,8 @@ void TfrmMain::CreateCardReader() {
     m_closeSequence.AddTimerToStop(pcsc->ProcTimer());
 
     CardReaderHooks& hooks = m_cardReaderHooks;
-    hooks.ClearCheckInOut = [this](bool bClear) {
-        TrackingDisplay(m_trackingScreen, m_state).ClearCheckInOut(bClear);
-    };
-    hooks.ClearAgentPhoto = [this] { TrackingDisplay(m_trackingScreen, m_state).ClearAgentPhoto(); };
+    hooks.ClearCheckInOut = [this](bool bClear) { m_trackingDisplay->ClearCheckInOut(bClear); };
+    hooks.ClearAgentPhoto = [this] { m_trackingDisplay->ClearAgentPhoto(); };
     hooks.DoShowTrack = [this] { DoShowTrack(); };
     hooks.FocusCardSN = [this] {
         if (m_view == TrackerView::Track)
@@ -170,7 +170,6 @@ void TfrmMain::CreateCardReader() {
 }
 
 void TfrmMain::CreateTracking() {
-    m_trackingDisplay = std::make_unique<TrackingDisplay>(m_trackingScreen, m_state);
     m_checkInEngine = std::make_unique<CheckInEngine>(*m_dataModule, *m_trackingDisplay, m_state, *this,
                                                       m_clock, *m_server);
     m_trackingInput = std::make_unique<TrackingInput>(*m_trackingDisplay, m_state, *this, *m_checkInEngine);

@@ -148,16 +148,18 @@ void CardEvents::ShowCardError(bool bClearCardSNEdit) {
 }
 
 void CardEvents::ShowCardReadErrorPicture() {
-    m_screen.Update([](TrackingScreenState& s) { s.errorPicture = ErrorPicture::CardReadError; });
     const auto shown = [](TrackingScreenState& s) {
         s.errorPicture = ErrorPicture::CardReadError;
         s.errorVisible = true;
     };
-    // Layout mode shows its samples; the banner goes to the state put back when it ends.
-    if (m_state.bLayoutMode)
-        m_screen.Record(shown);
-    else
+    if (!m_state.bLayoutMode) {
         m_screen.Update(shown);
+        return;
+    }
+    // Layout mode shows its samples: only the picture changes; the banner goes to the state put
+    // back when it ends.
+    m_screen.Update([](TrackingScreenState& s) { s.errorPicture = ErrorPicture::CardReadError; });
+    m_screen.Record(shown);
 }
 
 void CardEvents::SetCardSNEnabled(bool bEnabled) {
