@@ -119,7 +119,10 @@ void TrackView::BuildEntryBox() {
     QFont font = edtCardSN->font();
     font.setPointSize(18);
     font.setBold(true);
+    // A whole serial number must fit the designed width, left of the OK button.
+    font.setLetterSpacing(QFont::PercentageSpacing, 92);
     edtCardSN->setFont(font);
+    edtCardSN->setTextMargins(0, 0, 0, 0);
     edtCardSN->setGeometry(10, 33, 168, 34);
     edtCardSN->installEventFilter(this);
     imgSerialNumberLoader = BusyIndicator(edtCardSN, "imgSerialNumberLoader", {40, 10});
