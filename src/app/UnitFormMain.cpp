@@ -54,6 +54,21 @@ QAction* AddSeparator(QMenu* menu, const char* name = nullptr) {
     return separator;
 }
 
+QTimer* SingleShotTimer(QObject* parent, const char* name, int intervalMs) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(intervalMs);
+    timer->setSingleShot(true);
+    return timer;
+}
+
+QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setArrowType(arrow);
+    return button;
+}
+
 QMessageBox::Icon IconOf(MsgDlgType type) {
     switch (type) {
     case MsgDlgType::mtWarning:
@@ -111,14 +126,8 @@ void TfrmMain::FormCreate() {
     BuildDesignedMenu();
     InjectMenu();
 
-    tmrPCSCDelay = new QTimer(this);
-    tmrPCSCDelay->setObjectName(QStringLiteral("tmrPCSCDelay"));
-    tmrPCSCDelay->setInterval(1000);
-    tmrPCSCDelay->setSingleShot(true);
-    tmrFirstRun = new QTimer(this);
-    tmrFirstRun->setObjectName(QStringLiteral("tmrFirstRun"));
-    tmrFirstRun->setInterval(750);
-    tmrFirstRun->setSingleShot(true);
+    tmrPCSCDelay = SingleShotTimer(this, "tmrPCSCDelay", 1000);
+    tmrFirstRun = SingleShotTimer(this, "tmrFirstRun", 750);
     m_closeSequence.AddTimerToStop(tmrPCSCDelay);
     connect(tmrPCSCDelay, &QTimer::timeout, this, &TfrmMain::tmrPCSCDelayTimer);
     // One display for the Track view, written by the card path and the check-in engine alike.
@@ -272,12 +281,8 @@ void TfrmMain::BuildSelectedEventBand(QWidget* parent) {
     band->setFixedHeight(31);
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(4, 0, 4, 0);
-    bnEventsLeft = new QToolButton(band);
-    bnEventsLeft->setObjectName(QStringLiteral("bnEventsLeft"));
-    bnEventsLeft->setArrowType(Qt::LeftArrow);
-    bnEventsRight = new QToolButton(band);
-    bnEventsRight->setObjectName(QStringLiteral("bnEventsRight"));
-    bnEventsRight->setArrowType(Qt::RightArrow);
+    bnEventsLeft = ArrowButton(band, "bnEventsLeft", Qt::LeftArrow);
+    bnEventsRight = ArrowButton(band, "bnEventsRight", Qt::RightArrow);
     lblSelectedEvent = new QLabel(band);
     lblSelectedEvent->setObjectName(QStringLiteral("lblSelectedEvent"));
     QFont font = lblSelectedEvent->font();
@@ -409,7 +414,7 @@ int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgBut
             box.setDefaultButton(mapping.standard);
     }
     box.adjustSize();
-    box.move(CenteredTopLeft(frameGeometry(), box.frameGeometry().size()));
+    CentreOverThis(box);
     const int pressed = box.exec();
     for (const ButtonMapping& mapping : kButtons)
         if (pressed == mapping.standard)
@@ -417,11 +422,15 @@ int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgBut
     return mrCancel;
 }
 
+void TfrmMain::CentreOverThis(QWidget& window) const {
+    window.move(CenteredTopLeft(frameGeometry(), window.frameGeometry().size()));
+}
+
 int TfrmMain::ShowModalCentred(QDialog* dialog) {
     // Windows with a designed size keep it; the others take the size their content asks for.
     if (!dialog->testAttribute(Qt::WA_Resized))
         dialog->adjustSize();
-    dialog->move(CenteredTopLeft(frameGeometry(), dialog->frameGeometry().size()));
+    CentreOverThis(*dialog);
     return dialog->exec();
 }
 
@@ -553,7 +562,7 @@ void TfrmMain::DoShowStatusLog() {
 
 void TfrmMain::DoShowAbout() {
     frmAbout->SetTexts(QStringLiteral("Attendra"), GetVersionString());
-    frmAbout->move(CenteredTopLeft(frameGeometry(), frmAbout->frameGeometry().size()));
+    CentreOverThis(*frmAbout);
     frmAbout->show();
     frmAbout->raise();
 }

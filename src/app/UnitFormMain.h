@@ -128,6 +128,7 @@ private:
     void ShowView(TrackerView view);
     bool FormCloseQuery();
     void CloseWhenModalsUnwound(int attemptsLeft);
+    void CentreOverThis(QWidget& window) const;
 
     ProgramState& m_state;
     const Clock& m_clock;
