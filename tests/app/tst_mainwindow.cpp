@@ -51,6 +51,7 @@ private Q_SLOTS:
     void fullScreenToggledTwiceRestoresWindow();
     void closeRunsSaveHooks();
     void sigtermClosesThroughSameSequenceWithModalOpen();
+    void syncEventsMenuFailsWhileNoServerIsReached();
 
 private:
     ProgramState m_state;
@@ -231,6 +232,26 @@ void TestMainWindow::sigtermClosesThroughSameSequenceWithModalOpen() {
     QCOMPARE(answer, int(mrCancel));
     QTRY_COMPARE(m_saves, QStringList({"tables", "settings"}));
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+// The menu entry reaches the program's one server object, whose sync fails and says so; while
+// its box is open the sync counts as running, so no check-in starts.
+void TestMainWindow::syncEventsMenuFailsWhileNoServerIsReached() {
+    QString shown;
+    bool syncRunning = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shown = box->windowTitle() + QLatin1Char('|') + box->text();
+        syncRunning = m_state.bSyncInProgress;
+        box->accept();
+    });
+    m_window->findChild<QAction*>("mmiSyncEvents")->trigger();
+    QCOMPARE(shown, QStringLiteral("Sync Error|Failed to Sync data. The server cannot be reached."));
+    QVERIFY(syncRunning);
+    QVERIFY(!m_state.bSyncInProgress);
+    QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
+             QStringLiteral("Failed to sync data. The server cannot be reached."));
 }
 
 QTEST_MAIN(TestMainWindow)
