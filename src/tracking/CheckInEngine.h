@@ -5,7 +5,6 @@
 #include "tracking/TrackingInput.h"
 
 class Clock;
-class Cursor;
 class DataModule;
 class TrackingDisplay;
 struct ProgramState;
