@@ -17,7 +17,6 @@ public:
 
     // Runs once; later calls do nothing so a second close request cannot save twice.
     void Run();
-    bool HasRun() const { return m_hasRun; }
 
 private:
     QList<QPointer<QTimer>> m_timers;

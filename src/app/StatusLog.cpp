@@ -5,6 +5,5 @@
 QString StatusLog::Add(const QString& sText, const QDateTime& dtWhen) {
     QString line = DateTimeToDisplayString(dtWhen) + QLatin1Char(':') + sText;
     m_lines.append(line);
-    Q_EMIT LineAdded(line);
     return line;
 }
