@@ -201,13 +201,27 @@ std::vector<quint32> Cursor::VisibleRows() const {
 void Cursor::SortInOrder(std::vector<quint32>& rows) const {
     if (m_orderFields.empty())
         return;
-    std::vector<std::vector<QVariant>> keys(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys[i] = OrderKey(rows[i]);
+    // Keys are read and converted once per row, not at every comparison.
+    const size_t width = m_orderFields.size();
+    std::vector<FieldType> types;
+    for (const int field : m_orderFields)
+        types.push_back(Def().fields[field].type);
+    std::vector<ValueRules::SortValue> keys;
+    keys.reserve(rows.size() * width);
+    for (const quint32 row : rows)
+        for (size_t k = 0; k < width; ++k)
+            keys.push_back(ValueRules::ToSortValue(m_data->RowValue(row, m_orderFields[k]), types[k]));
+    const auto less = [&](size_t a, size_t b) {
+        for (size_t k = 0; k < width; ++k) {
+            const int order = ValueRules::Compare(keys[a * width + k], keys[b * width + k], types[k]);
+            if (order != 0)
+                return m_descending ? order > 0 : order < 0;
+        }
+        return rows[a] < rows[b];
+    };
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return KeyLess(keys[a], rows[a], keys[b], rows[b]); });
+    std::sort(order.begin(), order.end(), less);
     std::vector<quint32> sorted(order.size());
     for (size_t i = 0; i < order.size(); ++i)
         sorted[i] = rows[order[i]];

@@ -129,6 +129,32 @@ int Compare(const QVariant& a, const QVariant& b, FieldType type) {
     const double y = FieldValues::ToFloat(b);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
+
+SortValue ToSortValue(const QVariant& value, FieldType type) {
+    SortValue sortable;
+    if (IsText(type)) {
+        sortable.text = FieldValues::ToString(value, type);
+    } else if (type == FieldType::Boolean) {
+        sortable.number = FieldValues::ToBoolean(value) ? 1 : 0;
+    } else if (value.isNull()) {
+        sortable.null = true;
+    } else if (type == FieldType::Graphic) {
+        sortable.bytes = value.toByteArray();
+    } else {
+        sortable.number = FieldValues::ToFloat(value);
+    }
+    return sortable;
+}
+
+int Compare(const SortValue& a, const SortValue& b, FieldType type) {
+    if (IsText(type))
+        return a.text.compare(b.text);
+    if (a.null || b.null)
+        return int(!a.null) - int(!b.null);
+    if (type == FieldType::Graphic)
+        return a.bytes.compare(b.bytes);
+    return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+}
 } // namespace ValueRules
 
 namespace {

@@ -102,4 +102,15 @@ namespace ValueRules {
 quint64 Hash(const QVariant& value, FieldType type);
 bool Equal(const QVariant& stored, const QVariant& wanted, FieldType type, bool caseInsensitive);
 int Compare(const QVariant& a, const QVariant& b, FieldType type);
+
+// A value read once into the form its type compares by, so sorting many rows does not
+// convert the same value at every comparison. Compares exactly as Compare does.
+struct SortValue {
+    bool null = false;
+    double number = 0;
+    QString text;
+    QByteArray bytes;
+};
+SortValue ToSortValue(const QVariant& value, FieldType type);
+int Compare(const SortValue& a, const SortValue& b, FieldType type);
 } // namespace ValueRules
