@@ -23,7 +23,10 @@ run: release
 	$(RELEASE)/attendra
 
 bench: release
-	@set -e; for b in $(RELEASE)/bench/bench_*; do echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b; done
+	@set -e; for b in $(RELEASE)/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b; \
+	done
 
 format:
 	find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
