@@ -112,6 +112,8 @@ QWidget* EventsView::BuildDetails() {
     form->addRow(QStringLiteral("CE Credit Hours:"), dbseCreditHours);
     dtpEventDate = Named(new QDateEdit, "dtpEventDate");
     dtpEventDate->setCalendarPopup(true);
+    // No event, or an event without a date, shows an empty box rather than the earliest date.
+    dtpEventDate->setSpecialValueText(QStringLiteral(" "));
     form->addRow(QStringLiteral("Event Date:"), dtpEventDate);
 
     dbcbRecordCheckout = Named(new QCheckBox(QStringLiteral("Record Checkout")), "dbcbRecordCheckout");
