@@ -1,18 +1,13 @@
 #include "app/UnitFormAbout.h"
 
+#include "app/Labels.h"
 #include "app/Pictures.h"
 
 #include <QLabel>
 
 namespace {
-QLabel* BoldLabel(QWidget* parent, const QString& sName, int pointSize, QPoint at) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(sName);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(true);
-    label->setFont(font);
-    label->setWordWrap(false);
+QLabel* BoldLabelAt(QWidget* parent, const QString& sName, int pointSize, QPoint at) {
+    QLabel* label = NewLabel(parent, sName, pointSize);
     label->move(at);
     return label;
 }
@@ -29,9 +24,9 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
     image->setGeometry(8, 8, 193, 201);
     image->setPixmap(LoadPicture(QStringLiteral("logo"), QSize(193, 201)));
 
-    lblTitle = BoldLabel(this, QStringLiteral("lblTitle"), 24, {240, 16});
-    lblVersion = BoldLabel(this, QStringLiteral("lblVersion"), 14, {242, 52});
-    QLabel* maker = BoldLabel(this, QStringLiteral("lblMaker"), 14, {242, 80});
+    lblTitle = BoldLabelAt(this, QStringLiteral("lblTitle"), 24, {240, 16});
+    lblVersion = BoldLabelAt(this, QStringLiteral("lblVersion"), 14, {242, 52});
+    QLabel* maker = BoldLabelAt(this, QStringLiteral("lblMaker"), 14, {242, 80});
     maker->setText(QStringLiteral("Norvane"));
     maker->adjustSize();
 }

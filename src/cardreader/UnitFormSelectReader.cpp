@@ -1,5 +1,7 @@
 #include "cardreader/UnitFormSelectReader.h"
 
+#include "app/Labels.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -8,13 +10,10 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* BoldLabel(const QString& text, const char* name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+QLabel* WrappedBoldLabel(const QString& text, const char* name, QWidget* parent) {
+    QLabel* label = NewLabel(parent, QLatin1String(name));
+    label->setText(text);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
     return label;
 }
 
@@ -31,12 +30,12 @@ TfrmSelectReader::TfrmSelectReader(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Select SmartCard Reader"));
     resize(590, 304);
 
-    Label1 = BoldLabel(QStringLiteral("Select the default SmartCard reader to use for event tracking:"),
-                       "Label1", this);
-    Label2 =
-        BoldLabel(QStringLiteral("Note: Click the Reset button to update the list of readers. To select the "
-                                 "first available card reader, leave the selection blank and click OK."),
-                  "Label2", this);
+    Label1 = WrappedBoldLabel(
+        QStringLiteral("Select the default SmartCard reader to use for event tracking:"), "Label1", this);
+    Label2 = WrappedBoldLabel(
+        QStringLiteral("Note: Click the Reset button to update the list of readers. To select the "
+                       "first available card reader, leave the selection blank and click OK."),
+        "Label2", this);
     lbReaders = new QListWidget(this);
     lbReaders->setObjectName(QStringLiteral("lbReaders"));
     lbReaders->setSelectionMode(QAbstractItemView::SingleSelection);

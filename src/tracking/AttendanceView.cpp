@@ -1,5 +1,6 @@
 #include "tracking/AttendanceView.h"
 
+#include "app/Labels.h"
 #include "app/ProgramState.h"
 #include "events/FieldEditing.h"
 #include "events/MemoEdit.h"
@@ -21,14 +22,6 @@ const QSize kPhotoSize(99, 132);
 const int kNotesLength = 65535;
 const QString kNotes = QStringLiteral("Notes");
 
-QLabel* BoldLabel(const char* name, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 } // namespace
 
 AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell& shell, QWidget* parent)
@@ -84,8 +77,8 @@ QWidget* AttendanceView::BuildAttendee() {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     auto* names = new QVBoxLayout;
-    dbtFirstName = BoldLabel("dbtFirstName", panel);
-    dbtLastName = BoldLabel("dbtLastName", panel);
+    dbtFirstName = NewLabel(panel, QStringLiteral("dbtFirstName"));
+    dbtLastName = NewLabel(panel, QStringLiteral("dbtLastName"));
     names->addWidget(dbtFirstName);
     names->addWidget(dbtLastName);
     names->addStretch(1);

@@ -1,5 +1,6 @@
 #include "tracking/TrackView.h"
 
+#include "app/Labels.h"
 #include "app/Pictures.h"
 #include "tracking/TrackingInput.h"
 #include "tracking/TrackingScreen.h"
@@ -94,13 +95,7 @@ TrackView::~TrackView() {
 }
 
 QLabel* TrackView::AddLabel(const char* name, QPoint at, int pointSize, bool bold) {
-    auto* label = new QLabel(this);
-    label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
+    QLabel* label = NewLabel(this, QLatin1String(name), pointSize, bold);
     label->move(at);
     return label;
 }
