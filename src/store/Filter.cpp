@@ -23,10 +23,6 @@ namespace {
 using Node = Filter::Node;
 using NodePtr = std::shared_ptr<const Node>;
 
-bool IsText(FieldType type) {
-    return type == FieldType::String || type == FieldType::Memo;
-}
-
 bool MatchesEquals(const Node& node, const QVariant& stored) {
     switch (node.literal) {
     case Node::Literal::Text:

@@ -22,6 +22,10 @@ enum class FieldType {
     Graphic,  // picture bytes
 };
 
+inline bool IsText(FieldType type) {
+    return type == FieldType::String || type == FieldType::Memo;
+}
+
 struct FieldDef {
     QString name;
     FieldType type = FieldType::String;

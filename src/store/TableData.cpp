@@ -7,10 +7,6 @@
 #include <algorithm>
 
 namespace {
-bool IsText(FieldType type) {
-    return type == FieldType::String || type == FieldType::Memo;
-}
-
 quint64 Mix(quint64 hash, quint64 component) {
     hash ^= component + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
     return hash * 0x100000001B3ULL;
