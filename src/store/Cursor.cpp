@@ -457,12 +457,15 @@ void Cursor::ChangeFilter(const Filter& filter, bool filtered) {
     if (Active())
         CheckBrowseMode();
     const bool visibleChange = filtered || m_filtered;
+    // The same filter again selects the same records: the list needs no rebuilding.
+    const bool sameRecords = filtered == m_filtered && (!filtered || filter.Text() == m_filter.Text());
     m_filter = filter;
     m_boundFilter = std::move(bound);
     m_filtered = filtered;
     if (!visibleChange || !Active())
         return;
-    InvalidateView();
+    if (!sameRecords)
+        InvalidateView();
     MoveTo(0);
     ViewChanged(*this);
 }

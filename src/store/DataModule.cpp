@@ -224,6 +224,8 @@ void DataModule::CreateIndexes() {
 }
 
 void DataModule::ActivateTables() {
+    // Lists filtered to no event until one is selected: opening never sorts every row.
+    FilterToCurrentEvent();
     for (Table* table : {&cdsInvitations, &cdsAttendance, &cdsAgentData, &cdsEvents})
         table->Open();
     // The first event of the default order is the selected one; its lists follow.
@@ -257,9 +259,7 @@ void DataModule::tmrSaveTimer() {
 void DataModule::RefreshAttendance() {
     if (!cdsAttendance.Active() || cdsAttendance.IsEmpty())
         return;
-    const QVariant id = cdsAttendance.FieldByName(QStringLiteral("AttendanceID")).Value();
-    cdsAttendance.Reopen();
-    cdsAttendance.Locate(QStringLiteral("AttendanceID"), id, LocateMode::Exact);
+    cdsAttendance.Refresh();
 }
 
 void DataModule::Timer1Timer() {

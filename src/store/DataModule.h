@@ -75,7 +75,7 @@ public:
     // current records here.
     Notification<>& BeforeSave() { return m_beforeSave; }
 
-    // Closes and reopens Attendance and moves back to the record it stood on.
+    // Writes Attendance and shows it again, on the record it stood on.
     void RefreshAttendance();
 
     QTimer* tmrSave() const { return m_tmrSave; }

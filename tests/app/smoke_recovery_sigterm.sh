@@ -3,22 +3,7 @@
 # ends with a failure code of its own, every file it opened is closed cleanly and nothing is
 # written.
 set -euo pipefail
-program=$1
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen
-mkdir -p "$home/Documents"
-data="$home/Documents/Attendra"
-
-stop_after() {
-    "$program" &
-    local pid=$!
-    sleep "$1"
-    kill -TERM "$pid"
-    local status=0
-    wait "$pid" || status=$?
-    echo "$status"
-}
+source "$(dirname "$0")/smoke_home.sh"
 
 # A first run leaves the four data files.
 [ "$(stop_after 3)" -eq 0 ] || { echo "first run did not end cleanly"; exit 1; }
