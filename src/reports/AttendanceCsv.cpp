@@ -132,5 +132,5 @@ QString AttendanceCsv::LocalTimeText(int field) {
     const Field time = m_attendance->FieldByIndex(field);
     if (time.IsNull())
         return kUnknown;
-    return OrUnknown(DateTimeToDisplayString(UTCDateTimeToLocalDateTime(time.AsDateTime())));
+    return OrUnknown(DateTimeToDisplayString(UTCDateTimeToLocalDateTimeCached(time.AsDateTime())));
 }
