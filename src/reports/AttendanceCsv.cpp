@@ -49,8 +49,8 @@ AttendanceCsv::AttendanceCsv(Table& attendance, Table& invitations, const QStrin
                                                    FieldIndex(attendance, "UTCCheckOut")},
       m_invitationExternalID(FieldIndex(invitations, "ExternalID")),
       m_registrationDate(FieldIndex(invitations, "RegistrationDate")), m_sEventID(sEventID) {
+    // A cursor of its own, in the order the rows were added, whatever the list shows.
     m_attendance->SetIndexName(QString());
-    m_attendance->SetFiltered(false);
     m_bAnyAttendance = !m_attendance->IsEmpty();
     m_attendance->ApplyFilter(Filter::FieldEquals(QStringLiteral("EventID"), sEventID));
     // "First" invitation means first in the order the invitations were added.
