@@ -19,6 +19,7 @@ private Q_SLOTS:
     void pausesGrowTowardTheWinner_data();
     void pausesGrowTowardTheWinner();
     void announcesWinnerWithEmptyCompany();
+    void clickDuringTheRunDownIsIgnored();
     void noOneToSelect_data();
     void noOneToSelect();
     void drawIsUniform();
@@ -179,6 +180,16 @@ void TestRandomSelection::announcesWinnerWithEmptyCompany() {
     QCOMPARE(m_tables->shell.statuses.size(), 1);
     QCOMPARE(m_tables->shell.statuses.first().text, QStringLiteral("Selected Ann Lee ()"));
     QVERIFY(m_tables->shell.statuses.first().logged);
+}
+
+void TestRandomSelection::clickDuringTheRunDownIsIgnored() {
+    AddPerson("E1", "A000000007", "", "Adams");
+    AddPerson("E1", "B000000014", "", "Baker");
+    m_selection->SetPause([this](int) { m_selection->DoRandomSelect(); });
+    DrawOnce(1);
+    QCOMPARE(m_popups, 1);
+    QCOMPARE(m_tables->shell.statuses.size(), 1);
+    QVERIFY(!m_selection->WasSelected("A000000007"));
 }
 
 void TestRandomSelection::noOneToSelect_data() {
