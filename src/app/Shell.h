@@ -57,6 +57,14 @@ struct SelectReaderResult {
     QString sReader;
 };
 
+// A save-file chooser: its default suffix, its filter in the toolkit's form ("CSV File (*.csv)")
+// and the name it starts with. It never asks about an existing file itself.
+struct SaveFileRequest {
+    QString sDefaultExt;
+    QString sFilter;
+    QString sFileName;
+};
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -76,4 +84,6 @@ public:
     virtual bool IsWizardVisible() const = 0;
     virtual void OpenWizard() = 0;
     virtual SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) = 0;
+    // The chosen file's path, or empty when the chooser was cancelled.
+    virtual QString SaveFileDialog(const SaveFileRequest& request) = 0;
 };

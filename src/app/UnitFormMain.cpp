@@ -15,6 +15,7 @@
 #include "cardreader/TPCSCConnector.h"
 #include "cardreader/UnitFormSelectReader.h"
 #include "events/EventViews.h"
+#include "reports/AttendanceReports.h"
 #include "server/UnreachableServer.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,6 +152,8 @@ void TfrmMain::FormCreate() {
     m_server = std::make_unique<UnreachableServer>(*this, m_state);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
     CreateTracking();
+    m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
+                                                    *this, *m_server, *m_trackingDisplay);
     LoadSettings();
     m_trackView->ApplyColors(m_state.clrText, m_state.clrEditBoxBackground, m_state.clrPhotoBorder);
     tmrPCSCDelay->start();
@@ -501,6 +505,22 @@ SelectReaderResult TfrmMain::SelectReaderDialog(const SelectReaderRequest& reque
     frmSelectReader->Init(request.readers, request.sProposed, request.reset);
     const int result = ShowModalCentred(frmSelectReader);
     return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectReader->SelectedReader()};
+}
+
+QString TfrmMain::SaveFileDialog(const SaveFileRequest& request) {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(request.sDefaultExt);
+    dialog.setNameFilter(request.sFilter);
+    dialog.selectFile(request.sFileName);
+    if (ShowModalCentred(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void TfrmMain::PopupWinner() {
+    m_reports->PopupWinner();
 }
 
 void TfrmMain::ShowView(TrackerView view) {

@@ -36,6 +36,7 @@ class TrackingInput;
 class TrackView;
 class DataModule;
 class EventViews;
+class AttendanceReports;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -65,6 +66,7 @@ public:
     bool IsWizardVisible() const override;
     void OpenWizard() override;
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    QString SaveFileDialog(const SaveFileRequest& request) override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -100,6 +102,10 @@ public:
     TPCSCConnector& PCSC() { return *pcsc; }
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
+    // The export and the random selection of the Attendance view.
+    AttendanceReports& Reports() { return *m_reports; }
+    // Shows the winner's pop-up again (the pending winner's photo has arrived).
+    void PopupWinner();
     TfrmAbout* AboutWindow() const { return frmAbout; }
 
 protected:
@@ -151,6 +157,7 @@ private:
     std::unique_ptr<CheckInEngine> m_checkInEngine;
     std::unique_ptr<TrackingInput> m_trackingInput;
     std::unique_ptr<TrackView> m_trackView;
+    std::unique_ptr<AttendanceReports> m_reports;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;

@@ -46,6 +46,10 @@ double QvStringToDateTime(const QString& sDate);
 // other side of a daylight-saving change keeps its own offset.
 double LocalDateTimeToUTCDateTime(double local);
 double UTCDateTimeToLocalDateTime(double utc);
+// The same for many instants: UTCDateTimeToLocalDateTime asks the system for the zone on every
+// call, which costs more than the rest of a list sort or an export. Zone offsets only change on
+// quarter hours, so one answer per quarter hour serves every instant within it.
+double UTCDateTimeToLocalDateTimeCached(double utc);
 // UTC minus local time now, in seconds (positive west of Greenwich).
 int TimeZoneBias();
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,7 +107,20 @@ QWidget* AttendanceView::BuildAttendee() {
     connect(dbNotes, &MemoEdit::EditingFinished, this, &AttendanceView::CommitNotes);
     notes->addWidget(dbNotes);
     row->addLayout(notes, 1);
+    row->addLayout(BuildReportButtons(panel));
     return panel;
+}
+
+QLayout* AttendanceView::BuildReportButtons(QWidget* panel) {
+    auto* buttons = new QVBoxLayout;
+    btnExportCSV = new QPushButton(QStringLiteral("Export CSV"), panel);
+    btnExportCSV->setObjectName(QStringLiteral("btnExportCSV"));
+    btnRandomSelect = new QPushButton(QStringLiteral("Random Select"), panel);
+    btnRandomSelect->setObjectName(QStringLiteral("btnRandomSelect"));
+    buttons->addWidget(btnExportCSV);
+    buttons->addWidget(btnRandomSelect);
+    buttons->addStretch(1);
+    return buttons;
 }
 
 void AttendanceView::BuildColumnMenu() {
@@ -191,11 +205,12 @@ QString AttendanceView::SelectedCardSN() const {
 void AttendanceView::ShowPhoto(AttendeePhotoShown shown) {
     imgAgentLoader->setVisible(shown == AttendeePhotoShown::Loading);
     imgAgentImage->setVisible(shown != AttendeePhotoShown::Hidden);
-    QPixmap photo;
+    m_shownPhoto = QPixmap();
     if (shown == AttendeePhotoShown::Photo)
-        photo.loadFromData(m_dm.cdsAgentData.FieldByName(QStringLiteral("Image")).AsBytes());
-    imgAgentImage->setPixmap(
-        photo.isNull() ? QPixmap() : photo.scaled(kPhotoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_shownPhoto.loadFromData(m_dm.cdsAgentData.FieldByName(QStringLiteral("Image")).AsBytes());
+    imgAgentImage->setPixmap(m_shownPhoto.isNull() ? QPixmap()
+                                                   : m_shownPhoto.scaled(kPhotoSize, Qt::KeepAspectRatio,
+                                                                         Qt::SmoothTransformation));
 }
 
 void AttendanceView::CommitNotes() {

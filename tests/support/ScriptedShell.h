@@ -35,6 +35,8 @@ public:
     bool IsWizardVisible() const override { return wizardVisible; }
     void OpenWizard() override { ++wizardOpenings; }
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    // Answers from saveFileAnswers, or cancels.
+    QString SaveFileDialog(const SaveFileRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -61,6 +63,9 @@ public:
     QQueue<SelectReaderAnswer> selectReaderAnswers;
     QList<SelectReaderRequest> selectReaderRequests;
     QList<QStringList> selectReaderResetLists; // what each Reset refilled the list with
+
+    QQueue<QString> saveFileAnswers;
+    QList<SaveFileRequest> saveFileRequests;
 
 private:
     QQueue<int> m_answers;
