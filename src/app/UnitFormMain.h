@@ -35,6 +35,8 @@ class TrackingInput;
 class TrackView;
 class DataModule;
 class EventViews;
+class TfrmWizard;
+class TfrmImportInvitees;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -64,6 +66,8 @@ public:
     bool IsWizardVisible() const override;
     void OpenWizard() override;
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    WizardResult ShowWizardDialog() override;
+    ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -79,6 +83,7 @@ public:
     void DoSelectSmartCardReader();
     void mmiSelectSmartCardReaderClick();
     void tmrPCSCDelayTimer();
+    void tmrFirstRunTimer();
 
     void imgTrackClick() { DoShowTrack(); }
     void imgEventsClick();
@@ -100,6 +105,8 @@ public:
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     TfrmAbout* AboutWindow() const { return frmAbout; }
+    TfrmWizard* WizardWindow() const { return frmWizard; }
+    TfrmImportInvitees* ImportInviteesWindow() const { return frmImportInvitees; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -172,5 +179,7 @@ private:
     TfrmCardlessCheckin* frmCardlessCheckin = nullptr;
     TfrmPIN* frmPIN = nullptr;
     TfrmSelectReader* frmSelectReader = nullptr;
+    TfrmImportInvitees* frmImportInvitees = nullptr;
+    TfrmWizard* frmWizard = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

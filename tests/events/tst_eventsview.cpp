@@ -32,7 +32,7 @@ public:
     Window() {
         auto* central = new QWidget(this);
         auto* column = new QVBoxLayout(central);
-        for (const char* name : {"pnlEvents", "pnlAttendance"}) {
+        for (const char* name : {"pnlEvents", "pnlAttendance", "pnlInvitations"}) {
             auto* panel = new QWidget(central);
             panel->setObjectName(QLatin1String(name));
             column->addWidget(panel);

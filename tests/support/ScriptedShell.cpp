@@ -56,3 +56,13 @@ SelectReaderResult ScriptedShell::SelectReaderDialog(const SelectReaderRequest& 
         selectReaderResetLists.append(request.reset());
     return {answer.modalResult, answer.sReader};
 }
+
+WizardResult ScriptedShell::ShowWizardDialog() {
+    ++wizardShowings;
+    return wizardAnswers.isEmpty() ? WizardResult() : wizardAnswers.dequeue();
+}
+
+ImportInviteesResult ScriptedShell::ImportInviteesDialog(const ImportInviteesRequest& request) {
+    importRequests.append(request);
+    return importAnswers.isEmpty() ? ImportInviteesResult() : importAnswers.dequeue();
+}

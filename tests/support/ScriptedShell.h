@@ -35,6 +35,8 @@ public:
     bool IsWizardVisible() const override { return wizardVisible; }
     void OpenWizard() override { ++wizardOpenings; }
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    WizardResult ShowWizardDialog() override;
+    ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -61,6 +63,12 @@ public:
     QQueue<SelectReaderAnswer> selectReaderAnswers;
     QList<SelectReaderRequest> selectReaderRequests;
     QList<QStringList> selectReaderResetLists; // what each Reset refilled the list with
+
+    // The wizard and the import dialog answer from their queues, or Cancel.
+    QQueue<WizardResult> wizardAnswers;
+    int wizardShowings = 0;
+    QQueue<ImportInviteesResult> importAnswers;
+    QList<ImportInviteesRequest> importRequests;
 
 private:
     QQueue<int> m_answers;
