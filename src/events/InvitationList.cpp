@@ -92,23 +92,25 @@ void InvitationList::DiscardIfBlank() {
     invitations.Delete();
 }
 
-bool InvitationList::SetInvitationField(const QString& sFieldName, const QString& sValue) {
+InvitationEntry InvitationList::SetInvitationField(const QString& sFieldName, const QString& sValue) {
     Table& invitations = m_dm.cdsInvitations;
     if (!invitations.Active() || invitations.IsEmpty())
-        return false;
+        return InvitationEntry::Refused;
     invitations.Edit();
     invitations.FieldByName(sFieldName).SetAsString(sValue);
-    if (!PostInvitation(invitations))
-        return false;
-    m_dm.Save();
-    return true;
+    const InvitationEntry entry = PostInvitation(invitations);
+    if (entry == InvitationEntry::Stored)
+        m_dm.Save();
+    return entry;
 }
 
-bool InvitationList::PostInvitation(Cursor& invitation) {
-    if (!CheckCardSN(invitation) || !CheckDuplicateExternalID(invitation))
-        return false;
-    invitation.Post();
-    return true;
+InvitationEntry InvitationList::PostInvitation(Cursor& invitation) {
+    if (!CheckCardSN(invitation))
+        return InvitationEntry::Refused;
+    const InvitationEntry entry = CheckDuplicateExternalID(invitation);
+    if (entry == InvitationEntry::Stored)
+        invitation.Post();
+    return entry;
 }
 
 bool InvitationList::CheckCardSN(Cursor& invitation) {
@@ -121,15 +123,15 @@ bool InvitationList::CheckCardSN(Cursor& invitation) {
     return false;
 }
 
-bool InvitationList::CheckDuplicateExternalID(Cursor& invitation) {
+InvitationEntry InvitationList::CheckDuplicateExternalID(Cursor& invitation) {
     const QString sExternalID = invitation.FieldByName(kExternalID).AsString();
     // Invitations named by card or e-mail alone share the empty member ID.
     if (sExternalID.isEmpty() || sExternalID == invitation.OldValue(kExternalID).toString())
-        return true;
+        return InvitationEntry::Stored;
     const QString sEventID = invitation.FieldByName(kEventID).AsString();
     auto all = m_dm.cdsInvitations.Clone();
     if (!all->Locate(QStringLiteral("EventID;ExternalID"), {sEventID, sExternalID}, LocateMode::Exact))
-        return true;
+        return InvitationEntry::Stored;
     invitation.Cancel();
     if (all->FieldByName(kDeleted).AsBoolean()) {
         all->Edit();
@@ -137,12 +139,12 @@ bool InvitationList::CheckDuplicateExternalID(Cursor& invitation) {
         all->Post();
         m_dm.cdsInvitations.Reopen();
         m_dm.Save();
-        return false;
+        return InvitationEntry::Revived;
     }
     ErrorBox(m_shell, QStringLiteral("Error. Duplicate ExternalID: ") + sExternalID,
              QStringLiteral("Insert Error."));
     ShowInvitations();
-    return false;
+    return InvitationEntry::Refused;
 }
 
 void InvitationList::DeleteOrMark(Cursor& invitation) {

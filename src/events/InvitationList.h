@@ -12,6 +12,9 @@ struct InviteeLine;
 // it may be stored. An empty number and "none" in any case stand for no card.
 QString InvitationCardSNProblem(const QString& sCardSN);
 
+// What became of a value typed into an invitation.
+enum class InvitationEntry { Stored, Refused, Revived };
+
 // The selected event's guest list: adding, editing, deleting and importing invitations.
 // Whatever the host enters passes the card-number checks and the one-invitation-per-member-ID
 // rule before it is stored; a refused change is dropped after its message.
@@ -29,20 +32,21 @@ public:
     // Removes the current invitation when it was never uploaded and names nobody (a new row
     // the host left empty).
     void DiscardIfBlank();
-    // Writes one field of the current invitation and stores it; false when it was refused.
-    bool SetInvitationField(const QString& sFieldName, const QString& sValue);
+    // Writes one field of the current invitation and stores it. A member ID of a deleted
+    // invitation of the event revives that one instead.
+    InvitationEntry SetInvitationField(const QString& sFieldName, const QString& sValue);
     void DoDeleteInvitation();
     void DoDeleteAllInvitations();
     // Shows the import dialog for the selected event and imports its lines.
     void DoImportInvitees();
 
 private:
-    // Stores the pending invitation of the cursor after its checks; false (change dropped) when refused.
-    bool PostInvitation(Cursor& invitation);
+    // Stores the pending invitation of the cursor after its checks; otherwise the change is dropped.
+    InvitationEntry PostInvitation(Cursor& invitation);
     // Drops the pending change and shows the message when its card number is refused.
     bool CheckCardSN(Cursor& invitation);
     // An invitation of the same event with the same member ID: revives a deleted one, refuses a live one.
-    bool CheckDuplicateExternalID(Cursor& invitation);
+    InvitationEntry CheckDuplicateExternalID(Cursor& invitation);
     bool HasSelectedEvent() const;
     QString SelectedEventID() const;
     // Marks an uploaded invitation for deletion at the next sync, removes a local one.

@@ -28,10 +28,12 @@ bool InvitationsListModel::setData(const QModelIndex& index, const QVariant& val
     if (role != Qt::EditRole || !index.isValid() ||
         value.toString() == FieldValue(index.row(), index.column()).toString())
         return false;
-    bool bStored = false;
+    InvitationEntry entry = InvitationEntry::Revived;
     ReportStoreErrors(m_shell, [&] {
         SelectRow(index.row());
-        bStored = m_list.SetInvitationField(Columns().at(index.column()).field, value.toString());
+        entry = m_list.SetInvitationField(Columns().at(index.column()).field, value.toString());
     });
-    return bStored;
+    if (entry == InvitationEntry::Refused)
+        Q_EMIT EntryRefused(index.row(), index.column(), value.toString());
+    return entry == InvitationEntry::Stored;
 }

@@ -6,7 +6,7 @@ class InvitationList;
 class Shell;
 
 // The selected event's invitations as an editable grid: a typed cell is stored through the
-// invitation rules, and a refused value leaves the cell as it was.
+// invitation rules; a refused value leaves the stored one as it was.
 class InvitationsListModel : public CursorListModel {
     Q_OBJECT
 public:
@@ -14,6 +14,10 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    // A typed value was refused after its message; the host may mend it.
+    void EntryRefused(int row, int column, const QString& sTyped);
 
 protected:
     QVariant CellData(int row, int column, int role) const override;

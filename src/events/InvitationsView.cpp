@@ -9,7 +9,9 @@
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 InvitationsView::InvitationsView(DataModule& dm, InvitationList& list, Shell& shell, QWidget* parent)
@@ -25,6 +27,10 @@ InvitationsView::InvitationsView(DataModule& dm, InvitationList& list, Shell& sh
     sgInvitations->SetGuard([this](const std::function<void()>& work) { Guarded(work); });
     connect(sgInvitations->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             &InvitationsView::EditorClosed);
+    connect(m_model, &InvitationsListModel::EntryRefused, this,
+            [this](int row, int column, const QString& sTyped) {
+                m_refused = RefusedEntry{row, column, sTyped};
+            });
     column->addWidget(sgInvitations, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -62,10 +68,27 @@ void InvitationsView::btnNewInvitationClick() {
 }
 
 void InvitationsView::EditorClosed() {
+    if (m_refused) {
+        // After the editor has gone: the view opens no second editor while one closes.
+        QTimer::singleShot(0, this, [this, refused = *m_refused] { EditAgain(refused); });
+        m_refused.reset();
+        return;
+    }
     if (!m_newRowPending)
         return;
     m_newRowPending = false;
     Guarded([this] { m_list.DiscardIfBlank(); });
+}
+
+void InvitationsView::EditAgain(const RefusedEntry& refused) {
+    const QModelIndex cell = m_model->index(refused.row, refused.column);
+    if (!cell.isValid())
+        return;
+    sgInvitations->setCurrentIndex(cell);
+    sgInvitations->setFocus();
+    sgInvitations->edit(cell);
+    if (auto* editor = qobject_cast<QLineEdit*>(sgInvitations->focusWidget()))
+        editor->setText(refused.sTyped);
 }
 
 void InvitationsView::btnImportInvitationsClick() {

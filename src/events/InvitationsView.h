@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class CursorTableView;
 class DataModule;
@@ -31,12 +32,21 @@ public:
     QPushButton* btnDeleteAllInvitations = nullptr;
 
 private:
+    struct RefusedEntry {
+        int row = -1;
+        int column = -1;
+        QString sTyped;
+    };
+
     // A new row the host leaves without typing anything goes again.
     void EditorClosed();
+    // Opens the cell again with what the host typed, so a refused value can be mended.
+    void EditAgain(const RefusedEntry& refused);
     void Guarded(const std::function<void()>& work);
 
     InvitationList& m_list;
     Shell& m_shell;
     InvitationsListModel* m_model = nullptr;
     bool m_newRowPending = false;
+    std::optional<RefusedEntry> m_refused;
 };

@@ -2,7 +2,9 @@
 #include "events/InvitationList.h"
 #include "events/InvitationsListModel.h"
 #include "events/InvitationsView.h"
+#include "tracking/CursorTableView.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,14 +99,16 @@ void TestInvitations::cardSNChecks() {
 
 void TestInvitations::refusedCardIsDroppedAndShown() {
     m_list->DoNewInvitation();
-    QVERIFY(!m_list->SetInvitationField(QStringLiteral("CardSN"), QStringLiteral("A000000008")));
+    QCOMPARE(m_list->SetInvitationField(QStringLiteral("CardSN"), QStringLiteral("A000000008")),
+             InvitationEntry::Refused);
     QCOMPARE(BoxTexts(m_tables->shell), QStringList{"Attendra|" + kCheckTyping});
     QCOMPARE(m_tables->shell.boxes.first().type, MsgDlgType::mtError);
     QCOMPARE(m_shownInvitations, 1);
     QCOMPARE(Invitations().State(), DataSetState::Browse);
     QCOMPARE(Invitations().FieldByName("CardSN").AsString(), QString());
     // Accepted as typed: the check reads it upper-cased.
-    QVERIFY(m_list->SetInvitationField(QStringLiteral("CardSN"), QStringLiteral("a000000007")));
+    QCOMPARE(m_list->SetInvitationField(QStringLiteral("CardSN"), QStringLiteral("a000000007")),
+             InvitationEntry::Stored);
     QCOMPARE(Invitations().FieldByName("CardSN").AsString(), QStringLiteral("a000000007"));
 }
 
@@ -172,16 +176,19 @@ void TestInvitations::duplicateMemberIDRefusedOrRevived() {
     AddInvitee(*m_tables, "E1", "A000000014", "M2", true, true);
     AddInvitee(*m_tables, "E2", "", "M9", false);
     m_list->DoNewInvitation();
-    QVERIFY(!m_list->SetInvitationField(QStringLiteral("ExternalID"), QStringLiteral("M1")));
+    QCOMPARE(m_list->SetInvitationField(QStringLiteral("ExternalID"), QStringLiteral("M1")),
+             InvitationEntry::Refused);
     QCOMPARE(BoxTexts(m_tables->shell), QStringList{"Insert Error.|Error. Duplicate ExternalID: M1"});
     QCOMPARE(m_shownInvitations, 1);
     // The same member ID in another event is no duplicate.
     Invitations().Last();
-    QVERIFY(m_list->SetInvitationField(QStringLiteral("ExternalID"), QStringLiteral("M9")));
+    QCOMPARE(m_list->SetInvitationField(QStringLiteral("ExternalID"), QStringLiteral("M9")),
+             InvitationEntry::Stored);
     // A deleted one comes back instead of a second record.
     m_list->DoNewInvitation();
     m_tables->shell.Clear();
-    QVERIFY(!m_list->SetInvitationField(QStringLiteral("ExternalID"), QStringLiteral("M2")));
+    QCOMPARE(m_list->SetInvitationField(QStringLiteral("ExternalID"), QStringLiteral("M2")),
+             InvitationEntry::Revived);
     QVERIFY(m_tables->shell.boxes.isEmpty());
     QCOMPARE(m_tables->AllValues(Invitations(), "ExternalID"), (QStringList{"M1", "M2", "M9", "M9", ""}));
     QVERIFY(!m_tables->AllValues(Invitations(), "Deleted").contains("True"));
@@ -192,16 +199,33 @@ void TestInvitations::duplicateMemberIDRefusedOrRevived() {
 
 void TestInvitations::gridEditsPassTheRules() {
     InvitationsView view(m_tables->dm, *m_list, m_tables->shell);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     AddInvitee(*m_tables, "E1", "A000000007", "M1", false);
     InvitationsListModel& model = view.Model();
     QCOMPARE(model.rowCount(), 1);
-    QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
-    QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("B000000001")));
-    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("A000000007"));
     QVERIFY(model.setData(model.index(0, 3), QStringLiteral("jdoe")));
     QCOMPARE(Invitations().FieldByName("UserName").AsString(), QStringLiteral("jdoe"));
+
+    // A new row opens for typing; a refused number comes back in the cell to be mended.
     QTest::mouseClick(view.btnNewInvitation, Qt::LeftButton);
     QCOMPARE(model.rowCount(), 2);
+    const auto editor = [&view] { return qobject_cast<QLineEdit*>(view.sgInvitations->focusWidget()); };
+    QVERIFY(editor());
+    QTest::keyClicks(editor(), QStringLiteral("A000000008"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTRY_COMPARE(BoxTexts(m_tables->shell), QStringList{"Attendra|" + kCheckTyping});
+    QTRY_VERIFY(editor() && editor()->text() == QStringLiteral("A000000008"));
+    QCOMPARE(model.rowCount(), 2);
+    editor()->setText(QStringLiteral("A000000014"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTRY_COMPARE(m_tables->AllValues(Invitations(), "CardSN"), (QStringList{"A000000007", "A000000014"}));
+
+    // A new row left empty goes again.
+    QTest::mouseClick(view.btnNewInvitation, Qt::LeftButton);
+    QVERIFY(editor());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTRY_COMPARE(model.rowCount(), 2);
 }
 
 QTEST_MAIN(TestInvitations)
