@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
 
     const QString path = tables.dir.filePath(QStringLiteral("guests.csv"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(GuestList(0, kInvitees)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(GuestList(1, kInvitees)) < 0)
         return 2;
     file.close();
 
@@ -86,8 +86,6 @@ int main(int argc, char* argv[]) {
     list.DoImportInvitees();
     QApplication::processEvents();
     Report("import them into an event of 20,000 invitations, saved", timer.nsecsElapsed() / 1e6, 1000);
-    if (view.Model().rowCount() != 2 * kInvitees)
-        return 4;
     std::printf("%s\n", qPrintable(tables.shell.LastStatus()));
-    return 0;
+    return view.Model().rowCount() == 2 * kInvitees ? 0 : 4;
 }

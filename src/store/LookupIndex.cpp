@@ -7,14 +7,22 @@ void LookupIndex::Insert(quint64 hash, quint32 row) {
 }
 
 void LookupIndex::Place(quint32 key, quint32 row) {
+    constexpr size_t kLongRun = 16;
     const size_t mask = m_slots.size() - 1;
-    size_t slot = key & mask;
-    while (m_slots[slot].hash != kEmpty && m_slots[slot].hash != kRemoved)
+    const auto runEnd = m_runEnds.find(key);
+    const bool bMarked = runEnd != m_runEnds.end();
+    size_t slot = bMarked ? runEnd->second : key & mask;
+    size_t probes = 0;
+    for (; m_slots[slot].hash != kEmpty && m_slots[slot].hash != kRemoved; ++probes)
         slot = (slot + 1) & mask;
     if (m_slots[slot].hash == kEmpty)
         ++m_used;
     m_slots[slot] = {key, row};
     ++m_live;
+    if (bMarked)
+        runEnd->second = slot;
+    else if (probes >= kLongRun)
+        m_runEnds.emplace(key, slot);
 }
 
 void LookupIndex::Remove(quint64 hash, quint32 row) {
@@ -32,6 +40,7 @@ void LookupIndex::Remove(quint64 hash, quint32 row) {
 
 void LookupIndex::Clear() {
     m_slots.clear();
+    m_runEnds.clear();
     m_used = m_live = 0;
 }
 
@@ -43,6 +52,7 @@ void LookupIndex::Grow() {
     while (size < (m_live + 1) * 2)
         size *= 2;
     m_slots.assign(size, Slot{kEmpty, 0});
+    m_runEnds.clear();
     m_used = m_live = 0;
     for (const Slot& slot : old)
         if (slot.hash != kEmpty && slot.hash != kRemoved)

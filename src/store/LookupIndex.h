@@ -5,6 +5,7 @@
 // collisions are possible: callers compare the candidate rows' values.
 
 #include <QtGlobal>
+#include <unordered_map>
 #include <vector>
 
 class LookupIndex {
@@ -39,6 +40,11 @@ private:
         quint32 row;
     };
     std::vector<Slot> m_slots;
+    // Where the last entry of a key went once its run grew long: the next entry of that key is
+    // placed after it. A key that thousands of rows share (an event's identifier) is then added
+    // without walking its whole run. Every slot before the mark is taken, so look-ups still
+    // find the run whole; a rebuild forgets the marks.
+    std::unordered_map<quint32, size_t> m_runEnds;
     size_t m_used = 0; // live entries plus removed markers
     size_t m_live = 0;
 };
