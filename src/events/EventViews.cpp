@@ -73,7 +73,8 @@ void EventViews::DoWizard() {
 }
 
 void EventViews::FirstRun() {
-    if (m_dm.cdsEvents.Active() && m_dm.cdsEvents.IsEmpty())
+    // Hidden events count: only a table without any record is a first run.
+    if (m_dm.cdsEvents.Active() && m_dm.cdsEvents.Clone()->IsEmpty())
         DoWizard();
 }
 

@@ -49,6 +49,7 @@ public:
 class TestEventsView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void firstRunOnlyWithoutAnyEvent();
     void init();
     void cleanup();
     void newButtonCreatesAndShowsEvent();
@@ -229,6 +230,17 @@ void TestEventsView::savingNeverWritesWhatTheUserDidNotType() {
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsEvents, "Name"), QStringList{"Synced"});
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsEvents, "Modified"), QStringList{"False"});
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsAttendance, "Notes"), QStringList{"Set elsewhere"});
+}
+
+// The wizard greets a first start; an event, even a hidden one, means the program was used.
+void TestEventsView::firstRunOnlyWithoutAnyEvent() {
+    m_views->FirstRun();
+    QCOMPARE(m_tables->shell.wizardShowings, 1);
+    m_tables->AddEvent(QStringLiteral("E1"), QStringLiteral("Hidden"), kToday,
+                       Flags{false, false, false, true});
+    QVERIFY(m_tables->dm.cdsEvents.IsEmpty());
+    m_views->FirstRun();
+    QCOMPARE(m_tables->shell.wizardShowings, 1);
 }
 
 QTEST_MAIN(TestEventsView)
