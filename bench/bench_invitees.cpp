@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     tables.AddEvent(QStringLiteral("OTHER"), QStringLiteral("Other event"), QDate(2026, 3, 1), {});
     tables.AddEvent(QStringLiteral("E1"), QStringLiteral("Open house"), QDate(2026, 3, 14), {});
     InvitationList list(dm, tables.shell);
-    InvitationsView view(dm, list, tables.shell);
+    InvitationsView view(dm, list);
     list.SetFreezeView([&view](bool bFrozen) { view.Model().Freeze(bFrozen); });
     view.resize(700, 500);
     view.show();

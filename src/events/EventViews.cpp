@@ -31,10 +31,10 @@ template <typename View> View* Fill(QMainWindow& window, const char* panelName, 
 EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state, Shell& shell,
                        const Clock& clock, ServerCalls& server)
     : m_settingsEvents(dm.cdsEvents), m_lifecycle(std::make_unique<EventLifecycle>(dm, shell, server, clock)),
-      m_invitationList(std::make_unique<InvitationList>(dm, shell)), m_dm(dm), m_shell(shell) {
+      m_invitationList(std::make_unique<InvitationList>(dm, shell)), m_dm(dm) {
     m_eventsView = Fill(window, "pnlEvents", new EventsView(dm, *m_lifecycle, server, shell));
     m_attendanceView = Fill(window, "pnlAttendance", new AttendanceView(dm, state, shell));
-    m_invitationsView = Fill(window, "pnlInvitations", new InvitationsView(dm, *m_invitationList, shell));
+    m_invitationsView = Fill(window, "pnlInvitations", new InvitationsView(dm, *m_invitationList));
     m_invitationList->SetFreezeView([this](bool bFrozen) { m_invitationsView->Model().Freeze(bFrozen); });
     m_attendanceView->SetGetAgentPhoto(
         [&server](const QString& sCardSN, const QString& sURL) { server.GetAgentPhoto(sCardSN, sURL); });
@@ -46,9 +46,9 @@ EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state,
     if (auto* wizard = window.findChild<QAction*>(QStringLiteral("mmiNewEventsWizard")))
         QObject::connect(wizard, &QAction::triggered, m_eventsView, [this] { DoWizard(); });
     if (auto* clearEvents = window.findChild<QAction*>(QStringLiteral("mmiClearEvents")))
-        QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &shell] {
+        QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &dm] {
             m_eventsView->CommitPendingEdits();
-            ReportStoreErrors(shell, [this] { m_lifecycle->DoClearEvents(); });
+            dm.ReportStoreErrors([this] { m_lifecycle->DoClearEvents(); });
         });
     if (auto* syncEvents = window.findChild<QAction*>(QStringLiteral("mmiSyncEvents")))
         QObject::connect(syncEvents, &QAction::triggered, m_eventsView, [this, &server] {
@@ -69,7 +69,7 @@ void EventViews::SetShowInvitations(std::function<void()> show) {
 
 void EventViews::DoWizard() {
     m_eventsView->CommitPendingEdits();
-    ReportStoreErrors(m_shell, [this] { m_lifecycle->DoWizard(); });
+    m_dm.ReportStoreErrors([this] { m_lifecycle->DoWizard(); });
 }
 
 void EventViews::FirstRun() {

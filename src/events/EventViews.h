@@ -53,5 +53,4 @@ private:
     AttendanceView* m_attendanceView = nullptr;
     InvitationsView* m_invitationsView = nullptr;
     DataModule& m_dm;
-    Shell& m_shell;
 };

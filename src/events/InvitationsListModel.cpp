@@ -12,9 +12,8 @@ QVector<ListColumn> InvitationColumns() {
 }
 } // namespace
 
-InvitationsListModel::InvitationsListModel(Table& invitations, InvitationList& list, Shell& shell,
-                                           QObject* parent)
-    : CursorListModel(invitations, InvitationColumns(), QString(), parent), m_list(list), m_shell(shell) {}
+InvitationsListModel::InvitationsListModel(DataModule& dm, InvitationList& list, QObject* parent)
+    : CursorListModel(dm.cdsInvitations, InvitationColumns(), QString(), parent), m_list(list), m_dm(dm) {}
 
 Qt::ItemFlags InvitationsListModel::flags(const QModelIndex& index) const {
     return CursorListModel::flags(index) | Qt::ItemIsEditable;
@@ -29,7 +28,7 @@ bool InvitationsListModel::setData(const QModelIndex& index, const QVariant& val
         value.toString() == FieldValue(index.row(), index.column()).toString())
         return false;
     InvitationEntry entry = InvitationEntry::Revived;
-    ReportStoreErrors(m_shell, [&] {
+    m_dm.ReportStoreErrors([&] {
         SelectRow(index.row());
         entry = m_list.SetInvitationField(Columns().at(index.column()).field, value.toString());
     });

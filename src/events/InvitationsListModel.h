@@ -3,14 +3,14 @@
 #include "tracking/CursorListModel.h"
 
 class InvitationList;
-class Shell;
+class DataModule;
 
 // The selected event's invitations as an editable grid: a typed cell is stored through the
 // invitation rules; a refused value leaves the stored one as it was.
 class InvitationsListModel : public CursorListModel {
     Q_OBJECT
 public:
-    InvitationsListModel(Table& invitations, InvitationList& list, Shell& shell, QObject* parent = nullptr);
+    InvitationsListModel(DataModule& dm, InvitationList& list, QObject* parent = nullptr);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -24,5 +24,5 @@ protected:
 
 private:
     InvitationList& m_list;
-    Shell& m_shell;
+    DataModule& m_dm;
 };

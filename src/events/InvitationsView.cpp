@@ -14,13 +14,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-InvitationsView::InvitationsView(DataModule& dm, InvitationList& list, Shell& shell, QWidget* parent)
-    : QWidget(parent), m_list(list), m_shell(shell) {
+InvitationsView::InvitationsView(DataModule& dm, InvitationList& list, QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_list(list) {
     setObjectName(QStringLiteral("InvitationsView"));
     auto* column = new QVBoxLayout(this);
     column->addWidget(Named(new QLabel(QStringLiteral("Invitations:"), this), "Label15"));
 
-    m_model = new InvitationsListModel(dm.cdsInvitations, list, shell, this);
+    m_model = new InvitationsListModel(dm, list, this);
     sgInvitations = Named(new CursorTableView(m_model, this), "sgInvitations");
     sgInvitations->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed);
@@ -52,7 +52,7 @@ InvitationsView::InvitationsView(DataModule& dm, InvitationList& list, Shell& sh
 }
 
 void InvitationsView::Guarded(const std::function<void()>& work) {
-    ReportStoreErrors(m_shell, work);
+    m_dm.ReportStoreErrors(work);
 }
 
 void InvitationsView::btnNewInvitationClick() {

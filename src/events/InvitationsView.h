@@ -9,14 +9,13 @@ class DataModule;
 class InvitationList;
 class InvitationsListModel;
 class QPushButton;
-class Shell;
 
 // The Invitations view: the selected event's guest list, typed into the grid in place, with
 // New, Import..., Delete and Delete All.
 class InvitationsView : public QWidget {
     Q_OBJECT
 public:
-    InvitationsView(DataModule& dm, InvitationList& list, Shell& shell, QWidget* parent = nullptr);
+    InvitationsView(DataModule& dm, InvitationList& list, QWidget* parent = nullptr);
 
     InvitationsListModel& Model() const { return *m_model; }
 
@@ -44,8 +43,8 @@ private:
     void EditAgain(const RefusedEntry& refused);
     void Guarded(const std::function<void()>& work);
 
+    DataModule& m_dm;
     InvitationList& m_list;
-    Shell& m_shell;
     InvitationsListModel* m_model = nullptr;
     bool m_newRowPending = false;
     std::optional<RefusedEntry> m_refused;

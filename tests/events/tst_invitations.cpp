@@ -198,7 +198,7 @@ void TestInvitations::duplicateMemberIDRefusedOrRevived() {
 }
 
 void TestInvitations::gridEditsPassTheRules() {
-    InvitationsView view(m_tables->dm, *m_list, m_tables->shell);
+    InvitationsView view(m_tables->dm, *m_list);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     AddInvitee(*m_tables, "E1", "A000000007", "M1", false);
