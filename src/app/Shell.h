@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/WizardFlow.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -65,6 +67,23 @@ struct SaveFileRequest {
     QString sFileName;
 };
 
+// How the new-events wizard was closed, and what its pages held.
+struct WizardResult {
+    int modalResult = mrCancel;
+    WizardAnswers answers;
+};
+
+// The "Import Invitations" dialog: its caption and the lines it starts with (empty when it opens
+// for an import); the answer carries the lines as the host left them.
+struct ImportInviteesRequest {
+    QString sCaption;
+    QStringList lines;
+};
+struct ImportInviteesResult {
+    int modalResult = mrCancel;
+    QStringList lines;
+};
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -86,4 +105,7 @@ public:
     virtual SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) = 0;
     // The chosen file's path, or empty when the chooser was cancelled.
     virtual QString SaveFileDialog(const SaveFileRequest& request) = 0;
+    // The new-events wizard, from its first page and defaults.
+    virtual WizardResult ShowWizardDialog() = 0;
+    virtual ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) = 0;
 };

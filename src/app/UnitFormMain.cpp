@@ -16,6 +16,8 @@
 #include "cardreader/UnitFormSelectReader.h"
 #include "events/EventViews.h"
 #include "reports/AttendanceReports.h"
+#include "events/UnitFormImportInvitees.h"
+#include "events/UnitFormWizard.h"
 #include "server/UnreachableServer.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
@@ -137,6 +139,7 @@ void TfrmMain::FormCreate() {
     tmrFirstRun = SingleShotTimer(this, "tmrFirstRun", 750);
     m_closeSequence.AddTimerToStop(tmrPCSCDelay);
     connect(tmrPCSCDelay, &QTimer::timeout, this, &TfrmMain::tmrPCSCDelayTimer);
+    connect(tmrFirstRun, &QTimer::timeout, this, &TfrmMain::tmrFirstRunTimer);
     // One display for the Track view, written by the card path and the check-in engine alike.
     m_trackingDisplay = std::make_unique<TrackingDisplay>(m_trackingScreen, m_state);
     CreateCardReader();
@@ -151,6 +154,7 @@ void TfrmMain::FormCreate() {
     // Until the program speaks to the web service, its calls fail as an unreachable server does.
     m_server = std::make_unique<UnreachableServer>(*this, m_state);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
+    m_eventViews->SetShowInvitations([this] { DoShowInvitations(); });
     CreateTracking();
     m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
                                                     *this, *m_server, *m_trackingDisplay);
@@ -158,6 +162,7 @@ void TfrmMain::FormCreate() {
     m_trackView->ApplyColors(m_state.clrText, m_state.clrEditBoxBackground, m_state.clrPhotoBorder);
     tmrPCSCDelay->start();
     tmrFirstRun->start();
+    frmWizard = new TfrmWizard(this);
 }
 
 void TfrmMain::CreateCardReader() {
@@ -209,6 +214,11 @@ void TfrmMain::CreateTracking() {
 void TfrmMain::tmrPCSCDelayTimer() {
     tmrPCSCDelay->stop();
     m_readerSelection->ConnectToReader();
+}
+
+void TfrmMain::tmrFirstRunTimer() {
+    tmrFirstRun->stop();
+    m_eventViews->FirstRun();
 }
 
 void TfrmMain::DoSelectSmartCardReader() {
@@ -399,9 +409,10 @@ void TfrmMain::CreateSecondaryWindows() {
     addPending("Enter Norvane ID and Password");
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
-    for (const char* caption : {"Attendra Server Address", "Sync Events", "Select Color", "Attendra Progress",
-                                "Attendra Update", "Import Invitations"})
+    for (const char* caption :
+         {"Attendra Server Address", "Sync Events", "Select Color", "Attendra Progress", "Attendra Update"})
         addPending(caption);
+    frmImportInvitees = new TfrmImportInvitees(*this, this);
 }
 
 void TfrmMain::Status(const QString& sStatus, bool bLog) {
@@ -492,11 +503,30 @@ LoginResult TfrmMain::LoginDialog(LoginDialogUse) {
 }
 
 bool TfrmMain::IsWizardVisible() const {
-    return false;
+    return frmWizard && frmWizard->isVisible();
 }
 
 void TfrmMain::OpenWizard() {
-    // The new-events wizard opens here once it exists.
+    m_eventViews->DoWizard();
+}
+
+WizardResult TfrmMain::ShowWizardDialog() {
+    // One wizard at a time: the first-run timer may fire while a check-in has it open.
+    if (!frmWizard || frmWizard->isVisible())
+        return {};
+    frmWizard->Init(m_clock.now().date());
+    const int result = ShowModalCentred(frmWizard);
+    return {result == QDialog::Accepted ? mrOk : mrCancel, frmWizard->Answers()};
+}
+
+ImportInviteesResult TfrmMain::ImportInviteesDialog(const ImportInviteesRequest& request) {
+    if (!frmImportInvitees)
+        return {};
+    frmImportInvitees->Init();
+    frmImportInvitees->setWindowTitle(request.sCaption);
+    frmImportInvitees->SetLines(request.lines);
+    const int result = ShowModalCentred(frmImportInvitees);
+    return {result == mrOk ? mrOk : mrCancel, frmImportInvitees->Lines()};
 }
 
 SelectReaderResult TfrmMain::SelectReaderDialog(const SelectReaderRequest& request) {

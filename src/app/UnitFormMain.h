@@ -37,6 +37,8 @@ class TrackView;
 class DataModule;
 class EventViews;
 class AttendanceReports;
+class TfrmWizard;
+class TfrmImportInvitees;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -67,6 +69,8 @@ public:
     void OpenWizard() override;
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
     QString SaveFileDialog(const SaveFileRequest& request) override;
+    WizardResult ShowWizardDialog() override;
+    ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -82,6 +86,7 @@ public:
     void DoSelectSmartCardReader();
     void mmiSelectSmartCardReaderClick();
     void tmrPCSCDelayTimer();
+    void tmrFirstRunTimer();
 
     void imgTrackClick() { DoShowTrack(); }
     void imgEventsClick();
@@ -107,6 +112,8 @@ public:
     // Shows the winner's pop-up again (the pending winner's photo has arrived).
     void PopupWinner();
     TfrmAbout* AboutWindow() const { return frmAbout; }
+    TfrmWizard* WizardWindow() const { return frmWizard; }
+    TfrmImportInvitees* ImportInviteesWindow() const { return frmImportInvitees; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -183,5 +190,7 @@ private:
     TfrmCardlessCheckin* frmCardlessCheckin = nullptr;
     TfrmPIN* frmPIN = nullptr;
     TfrmSelectReader* frmSelectReader = nullptr;
+    TfrmImportInvitees* frmImportInvitees = nullptr;
+    TfrmWizard* frmWizard = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

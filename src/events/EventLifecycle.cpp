@@ -2,6 +2,8 @@
 
 #include "app/Clock.h"
 #include "app/Shell.h"
+#include "events/FrozenViews.h"
+#include "events/WizardFlow.h"
 #include "server/ServerCalls.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
@@ -44,23 +46,20 @@ QString DescribeCounts(const PendingCounts& counts, const QString& sBefore, cons
     return parts.join(QLatin1Char(' '));
 }
 
-// Keeps the lists still while many rows go, and lets them redraw once afterwards.
-class FrozenViews {
-public:
-    explicit FrozenViews(const std::function<void(bool)>& freeze) : m_freeze(freeze) {
-        if (m_freeze)
-            m_freeze(true);
+// Sets values on the current record (appended, or edited from here) and posts them; a failure
+// drops the pending change before it travels on.
+void EditPosted(Cursor& cursor, const std::function<void()>& setValues) {
+    if (cursor.State() == DataSetState::Browse)
+        cursor.Edit();
+    try {
+        setValues();
+        cursor.Post();
+    } catch (...) {
+        cursor.Cancel();
+        throw;
     }
-    ~FrozenViews() {
-        if (m_freeze)
-            m_freeze(false);
-    }
-    FrozenViews(const FrozenViews&) = delete;
-    FrozenViews& operator=(const FrozenViews&) = delete;
+}
 
-private:
-    const std::function<void(bool)>& m_freeze;
-};
 } // namespace
 
 std::optional<int> NewEventNumber(const QString& sName) {
@@ -127,23 +126,60 @@ void EventLifecycle::FillNewEventValues() {
 }
 
 void EventLifecycle::NewEvent() {
+    SelectNewEvent(AppendNewEvent());
+}
+
+void EventLifecycle::DoWizard() {
+    const WizardResult result = m_shell.ShowWizardDialog();
+    if (result.modalResult != mrOk)
+        return;
+    if (!result.answers.bCreateEvent) {
+        m_server.DoSyncEvents(false);
+        return;
+    }
+    NewEventFromWizard(result.answers);
+}
+
+void EventLifecycle::NewEventFromWizard(const WizardAnswers& answers) {
+    const QString sEventID = AppendNewEvent();
+    Table& events = m_dm.cdsEvents;
+    EditPosted(events, [&] {
+        const bool bCE = answers.IsCECourse();
+        events.FieldByName(QStringLiteral("Name")).SetAsString(answers.sEventName);
+        events.FieldByName(QStringLiteral("Description")).SetAsString(answers.sDescription);
+        events.FieldByName(QStringLiteral("ExternalID"))
+            .SetAsString(bCE ? answers.sCEExternalID : answers.sOnlineExternalID);
+        events.FieldByName(QStringLiteral("Location")).SetAsString(answers.sLocation);
+        events.FieldByName(QStringLiteral("QvEventType")).SetAsString(answers.sEventType);
+        events.FieldByName(QStringLiteral("RegistrationType")).SetAsString(QStringLiteral("Open"));
+        events.FieldByName(QStringLiteral("AttendanceProcessingType")).SetAsString(QStringLiteral("Online"));
+        events.FieldByName(QStringLiteral("QvEventUTCDate")).SetAsDateTime(DateToDayCount(answers.eventDate));
+        events.FieldByName(QStringLiteral("RecordCheckout")).SetAsBoolean(answers.bRecordCheckout);
+        events.FieldByName(QStringLiteral("AllowSNScan")).SetAsBoolean(true);
+        events.FieldByName(QStringLiteral("DisplayPhotos")).SetAsBoolean(answers.bDisplayPhoto);
+        events.FieldByName(QStringLiteral("RequirePINVerification")).SetAsBoolean(answers.bRequirePIN);
+        events.FieldByName(QStringLiteral("RequireInvitation")).SetAsBoolean(false);
+        events.FieldByName(QStringLiteral("CEHours")).SetAsInteger(bCE ? answers.iCEHours : 0);
+    });
+    SelectNewEvent(sEventID);
+}
+
+QString EventLifecycle::AppendNewEvent() {
     Table& events = m_dm.cdsEvents;
     const QString sEventID = NextTemporaryEventID();
     const QString sName = GetNextEventName();
-    try {
-        events.Append();
-        FillNewEventValues();
-        events.Post();
-        // A second post, as an edit, so the new event counts as changed.
-        events.Edit();
+    events.Append();
+    EditPosted(events, [this] { FillNewEventValues(); });
+    // A second post, as an edit, so the new event counts as changed.
+    EditPosted(events, [&] {
         events.FieldByName(kEventID).SetAsString(sEventID);
         events.FieldByName(QStringLiteral("Name")).SetAsString(sName);
-        events.Post();
-    } catch (...) {
-        if (events.State() == DataSetState::Insert || events.State() == DataSetState::Edit)
-            events.Cancel();
-        throw;
-    }
+    });
+    return sEventID;
+}
+
+void EventLifecycle::SelectNewEvent(const QString& sEventID) {
+    Table& events = m_dm.cdsEvents;
     events.Reopen();
     m_dm.cdsAttendance.Reopen();
     events.Locate(kEventID, sEventID, LocateMode::Exact);

@@ -8,6 +8,7 @@ class Clock;
 class DataModule;
 class ServerCalls;
 class Shell;
+struct WizardAnswers;
 
 // The number a "New Event" name carries: 1 for the bare name, the rest read as a whole
 // number, -1 when the rest is no number; nothing for other names.
@@ -29,6 +30,10 @@ public:
 
     // A new event with the new-event values, selected; ends with the reminder to sync.
     void NewEvent();
+    // Shows the new-events wizard and acts on it: nothing, the Sync Events dialog, or a new
+    // event made from its pages.
+    void DoWizard();
+    void NewEventFromWizard(const WizardAnswers& answers);
     void DoDeleteEvent();
     void DoClearEvents();
     // Deletes every event, attendance, invitation and cached photo.
@@ -36,6 +41,10 @@ public:
 
 private:
     void FillNewEventValues();
+    // Appends an event with the new-event values, name and temporary identifier; returns it.
+    QString AppendNewEvent();
+    // Writes the events, selects the new one and reminds the host to sync.
+    void SelectNewEvent(const QString& sEventID);
     void DeleteLocalEvent(const QString& sEventID);
     void DeleteUploadedEvent(const QString& sEventID);
     void RestoreUploadedEvent(const QString& sEventID);

@@ -4,6 +4,9 @@
 #include "appearance/SettingsScreen.h"
 #include "events/EventLifecycle.h"
 #include "events/EventsView.h"
+#include "events/InvitationList.h"
+#include "events/InvitationsListModel.h"
+#include "events/InvitationsView.h"
 #include "server/ServerCalls.h"
 #include "store/DataModule.h"
 #include "tracking/AttendanceView.h"
@@ -27,16 +30,21 @@ template <typename View> View* Fill(QMainWindow& window, const char* panelName, 
 
 EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state, Shell& shell,
                        const Clock& clock, ServerCalls& server)
-    : m_settingsEvents(dm.cdsEvents),
-      m_lifecycle(std::make_unique<EventLifecycle>(dm, shell, server, clock)) {
+    : m_settingsEvents(dm.cdsEvents), m_lifecycle(std::make_unique<EventLifecycle>(dm, shell, server, clock)),
+      m_invitationList(std::make_unique<InvitationList>(dm, shell)), m_dm(dm) {
     m_eventsView = Fill(window, "pnlEvents", new EventsView(dm, *m_lifecycle, server, shell));
     m_attendanceView = Fill(window, "pnlAttendance", new AttendanceView(dm, state, shell));
+    m_invitationsView = Fill(window, "pnlInvitations", new InvitationsView(dm, *m_invitationList));
+    m_invitationList->SetFreezeView([this](bool bFrozen) { m_invitationsView->Model().Freeze(bFrozen); });
     m_attendanceView->SetGetAgentPhoto(
         [&server](const QString& sCardSN, const QString& sURL) { server.GetAgentPhoto(sCardSN, sURL); });
     m_lifecycle->SetFreezeViews([this](bool bFrozen) {
         m_eventsView->Model().Freeze(bFrozen);
         m_attendanceView->Model().Freeze(bFrozen);
+        m_invitationsView->Model().Freeze(bFrozen);
     });
+    if (auto* wizard = window.findChild<QAction*>(QStringLiteral("mmiNewEventsWizard")))
+        QObject::connect(wizard, &QAction::triggered, m_eventsView, [this] { DoWizard(); });
     if (auto* clearEvents = window.findChild<QAction*>(QStringLiteral("mmiClearEvents")))
         QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &dm] {
             m_eventsView->CommitPendingEdits();
@@ -52,6 +60,22 @@ EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state,
 EventViews::~EventViews() {
     delete m_eventsView;
     delete m_attendanceView;
+    delete m_invitationsView;
+}
+
+void EventViews::SetShowInvitations(std::function<void()> show) {
+    m_invitationList->SetShowInvitations(std::move(show));
+}
+
+void EventViews::DoWizard() {
+    m_eventsView->CommitPendingEdits();
+    m_dm.ReportStoreErrors([this] { m_lifecycle->DoWizard(); });
+}
+
+void EventViews::FirstRun() {
+    // Hidden events count: only a table without any record is a first run.
+    if (m_dm.cdsEvents.Active() && m_dm.cdsEvents.Clone()->IsEmpty())
+        DoWizard();
 }
 
 void EventViews::ConnectSettings(Settings& settings, SettingsScreen& screen) {

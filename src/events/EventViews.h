@@ -2,6 +2,7 @@
 
 #include "appearance/TableSettingsEvents.h"
 
+#include <functional>
 #include <memory>
 
 class AttendanceView;
@@ -9,6 +10,8 @@ class Clock;
 class DataModule;
 class EventLifecycle;
 class EventsView;
+class InvitationList;
+class InvitationsView;
 class QMainWindow;
 class ServerCalls;
 class Settings;
@@ -16,8 +19,9 @@ class SettingsScreen;
 class Shell;
 struct ProgramState;
 
-// The Events and Attendance views in the main window's panels "pnlEvents" and
-// "pnlAttendance", with the event life cycle behind them and "Clear Events..." and "Sync Events..." wired;
+// The Events, Attendance and Invitations views in the main window's panels "pnlEvents",
+// "pnlAttendance" and "pnlInvitations", with the event life cycle and the guest list behind them
+// and "New Events Wizard...", "Clear Events..." and "Sync Events..." wired;
 // syncs and photo downloads go to the server. Destroy it before the data module: the views follow its tables.
 class EventViews {
 public:
@@ -33,10 +37,20 @@ public:
 
     EventsView& Events() { return *m_eventsView; }
     AttendanceView& Attendance() { return *m_attendanceView; }
+    InvitationsView& Invitations() { return *m_invitationsView; }
+    // Brings the invitations view to the front when an entry there is refused.
+    void SetShowInvitations(std::function<void()> show);
+    // The new-events wizard and what follows it.
+    void DoWizard();
+    // The first start: the wizard when there is no event at all.
+    void FirstRun();
 
 private:
     TableSettingsEvents m_settingsEvents;
     std::unique_ptr<EventLifecycle> m_lifecycle;
+    std::unique_ptr<InvitationList> m_invitationList;
     EventsView* m_eventsView = nullptr;
     AttendanceView* m_attendanceView = nullptr;
+    InvitationsView* m_invitationsView = nullptr;
+    DataModule& m_dm;
 };

@@ -4,6 +4,7 @@
 #include "events/EventLifecycle.h"
 #include "events/FieldEditing.h"
 #include "events/MemoEdit.h"
+#include "events/NamedWidgets.h"
 #include "server/ServerCalls.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
@@ -28,16 +29,6 @@ const QStringList kEventTypes = {QStringLiteral("Open House"), QStringLiteral("M
                                  QStringLiteral("CE Course"), QStringLiteral("Custom Event"),
                                  QStringLiteral("Training")};
 
-template <typename Widget> Widget* Named(Widget* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLineEdit* LineEdit(const char* name, int maxLength) {
-    auto* edit = Named(new QLineEdit, name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
 } // namespace
 
 EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& server, Shell& shell,

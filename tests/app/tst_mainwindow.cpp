@@ -1,6 +1,7 @@
 #include "FixedClock.h"
 #include "app/UnitFormMain.h"
 #include "app/UnitFormViewLog.h"
+#include "events/UnitFormWizard.h"
 #include "store/DataFiles.h"
 #include "store/DataModule.h"
 #include "store/StoreError.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void closeRunsSaveHooks();
     void sigtermClosesThroughSameSequenceWithModalOpen();
     void syncEventsMenuFailsWhileNoServerIsReached();
+    void firstStartOpensTheWizard();
+    void wizardFromTheMenuMakesTheSelectedEvent();
     void goOnline();
     void tabsSwitchOnlyOnALeftClick_data();
     void tabsSwitchOnlyOnALeftClick();
@@ -79,6 +83,8 @@ void TestMainWindow::init() {
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
     m_window->CloseSteps().SetSettleMilliseconds(10);
+    // No events on a first start: the wizard would open over the case.
+    m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->stop();
     m_window->CloseSteps().SetSaveTables([this] {
         m_saves << "tables";
         return true;
@@ -268,6 +274,49 @@ void TestMainWindow::syncEventsMenuFailsWhileNoServerIsReached() {
     QVERIFY(!m_state.bSyncInProgress);
     QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
              QStringLiteral("Failed to sync data. The server cannot be reached."));
+}
+
+void TestMainWindow::firstStartOpensTheWizard() {
+    m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
+    QString title;
+    bool bVisible = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* wizard = qobject_cast<TfrmWizard*>(QApplication::activeModalWidget())) {
+            title = wizard->windowTitle();
+            bVisible = m_window->IsWizardVisible();
+            wizard->reject();
+        }
+    });
+    closer.start(20);
+    m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->start();
+    QTRY_COMPARE(title, QStringLiteral("New Event Wizard"));
+    QVERIFY(bVisible);
+    QVERIFY(!m_window->IsWizardVisible());
+    QVERIFY(m_window->Data().cdsEvents.IsEmpty());
+}
+
+void TestMainWindow::wizardFromTheMenuMakesTheSelectedEvent() {
+    m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
+    QStringList seen;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* modal = QApplication::activeModalWidget();
+        if (auto* wizard = qobject_cast<TfrmWizard*>(modal)) {
+            wizard->edtEventName->setText(QStringLiteral("Spring open house"));
+            wizard->edtEventLocation->setText(QStringLiteral("12 Elm St."));
+            wizard->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    m_window->findChild<QAction*>(QStringLiteral("mmiNewEventsWizard"))->trigger();
+    QCOMPARE(seen,
+             QStringList{"If you are syncing your Events, remember to do so before adding another Event."});
+    QCOMPARE(m_window->findChild<QLabel*>("lblSelectedEvent")->text(), QStringLiteral("Spring open house"));
+    QCOMPARE(m_window->Data().cdsEvents.FieldByName("Location").AsString(), QStringLiteral("12 Elm St."));
 }
 
 void TestMainWindow::goOnline() {

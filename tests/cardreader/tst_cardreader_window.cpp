@@ -62,6 +62,8 @@ void TestCardReaderWindow::init() {
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
     m_window->CloseSteps().SetSettleMilliseconds(10);
+    // No events on a first start: the wizard would open over the case.
+    m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->stop();
     m_window->show();
 }
 

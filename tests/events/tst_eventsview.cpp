@@ -32,7 +32,7 @@ public:
     Window() {
         auto* central = new QWidget(this);
         auto* column = new QVBoxLayout(central);
-        for (const char* name : {"pnlEvents", "pnlAttendance"}) {
+        for (const char* name : {"pnlEvents", "pnlAttendance", "pnlInvitations"}) {
             auto* panel = new QWidget(central);
             panel->setObjectName(QLatin1String(name));
             column->addWidget(panel);
@@ -49,6 +49,7 @@ public:
 class TestEventsView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void firstRunOnlyWithoutAnyEvent();
     void init();
     void cleanup();
     void newButtonCreatesAndShowsEvent();
@@ -231,6 +232,17 @@ void TestEventsView::savingNeverWritesWhatTheUserDidNotType() {
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsEvents, "Name"), QStringList{"Synced"});
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsEvents, "Modified"), QStringList{"False"});
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsAttendance, "Notes"), QStringList{"Set elsewhere"});
+}
+
+// The wizard greets a first start; an event, even a hidden one, means the program was used.
+void TestEventsView::firstRunOnlyWithoutAnyEvent() {
+    m_views->FirstRun();
+    QCOMPARE(m_tables->shell.wizardShowings, 1);
+    m_tables->AddEvent(QStringLiteral("E1"), QStringLiteral("Hidden"), kToday,
+                       Flags{false, false, false, true});
+    QVERIFY(m_tables->dm.cdsEvents.IsEmpty());
+    m_views->FirstRun();
+    QCOMPARE(m_tables->shell.wizardShowings, 1);
 }
 
 void TestEventsView::typedTextSurvivesAMoveOfTheEventsCursor_data() {

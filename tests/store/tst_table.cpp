@@ -1,5 +1,6 @@
 #include "StoreFixtures.h"
 
+#include "store/LookupIndex.h"
 #include "store/StoreError.h"
 #include "store/Table.h"
 
@@ -11,6 +12,7 @@ using namespace StoreFixtures;
 class TestTable : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void lookupKeepsLongRunsOfOneKeyWhole();
     void fieldsAreTypedCutAndNullable();
     void autoIncrementNumbersNewRecords();
     void locateMatchesCaseAsAsked();
@@ -386,6 +388,39 @@ void TestTable::freshCloneStandsOnFirstRecord() {
     clone->Post();
     QCOMPARE(clone->FieldByName("CardSN").AsString(), QString("A"));
     QCOMPARE(t.FieldByName("CardSN").AsString(), QString("B"));
+}
+
+// Thousands of rows under one key (an event's identifier), other keys between them, removals and
+// growth: every look-up still finds exactly its rows.
+void TestTable::lookupKeepsLongRunsOfOneKeyWhole() {
+    LookupIndex index;
+    constexpr quint32 kRows = 5000;
+    for (quint32 row = 0; row < kRows; ++row) {
+        index.Insert(42, row);
+        index.Insert(1000 + row, 100000 + row);
+    }
+    for (quint32 row = 0; row < kRows; row += 3)
+        index.Remove(42, row);
+    for (quint32 row = kRows; row < kRows + 1000; ++row)
+        index.Insert(42, row);
+    QSet<quint32> expected;
+    for (quint32 row = 0; row < kRows + 1000; ++row)
+        if (row >= kRows || row % 3 != 0)
+            expected.insert(row);
+    QSet<quint32> found;
+    index.ForEach(42, [&found](quint32 row) {
+        found.insert(row);
+        return true;
+    });
+    QCOMPARE(found, expected);
+    for (quint32 row = 0; row < kRows; ++row) {
+        QList<quint32> other;
+        index.ForEach(1000 + row, [&other](quint32 r) {
+            other << r;
+            return true;
+        });
+        QCOMPARE(other, QList<quint32>{100000 + row});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTable)

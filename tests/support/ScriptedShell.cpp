@@ -61,3 +61,13 @@ QString ScriptedShell::SaveFileDialog(const SaveFileRequest& request) {
     saveFileRequests.append(request);
     return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.dequeue();
 }
+
+WizardResult ScriptedShell::ShowWizardDialog() {
+    ++wizardShowings;
+    return wizardAnswers.isEmpty() ? WizardResult() : wizardAnswers.dequeue();
+}
+
+ImportInviteesResult ScriptedShell::ImportInviteesDialog(const ImportInviteesRequest& request) {
+    importRequests.append(request);
+    return importAnswers.isEmpty() ? ImportInviteesResult() : importAnswers.dequeue();
+}

@@ -37,6 +37,8 @@ public:
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
     // Answers from saveFileAnswers, or cancels.
     QString SaveFileDialog(const SaveFileRequest& request) override;
+    WizardResult ShowWizardDialog() override;
+    ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -66,6 +68,11 @@ public:
 
     QQueue<QString> saveFileAnswers;
     QList<SaveFileRequest> saveFileRequests;
+    // The wizard and the import dialog answer from their queues, or Cancel.
+    QQueue<WizardResult> wizardAnswers;
+    int wizardShowings = 0;
+    QQueue<ImportInviteesResult> importAnswers;
+    QList<ImportInviteesRequest> importRequests;
 
 private:
     QQueue<int> m_answers;

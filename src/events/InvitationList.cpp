@@ -1,0 +1,271 @@
+#include "events/InvitationList.h"
+
+#include "app/Shell.h"
+#include "events/FrozenViews.h"
+#include "events/InviteeCsv.h"
+#include "store/DataModule.h"
+
+namespace {
+const QString kEventID = QStringLiteral("EventID");
+const QString kCardSN = QStringLiteral("CardSN");
+const QString kExternalID = QStringLiteral("ExternalID");
+const QString kDeleted = QStringLiteral("Deleted");
+const QString kUploaded = QStringLiteral("Uploaded");
+constexpr int kCardSNLength = 10;
+
+bool IsDigits(QStringView text) {
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The line's values over the invitation's fields; an absent value leaves its field alone.
+void SetInviteeValues(Cursor& invitation, const InviteeLine& invitee) {
+    const std::pair<const char*, const std::optional<QString>*> values[] = {
+        {"CardSN", &invitee.sCardSN},
+        {"UserName", &invitee.sUserName},
+        {"EmailAddress", &invitee.sEmailAddress},
+        {"RegistrationDate", &invitee.sRegistrationDate}};
+    for (const auto& [field, value] : values)
+        if (*value)
+            invitation.FieldByName(QLatin1String(field)).SetAsString(**value);
+}
+
+void ErrorBox(Shell& shell, const QString& sMessage, const QString& sCaption) {
+    shell.CustomMessageDlg(sMessage, MsgDlgType::mtError, mbOK, mbOK, sCaption);
+}
+} // namespace
+
+QString InvitationCardSNProblem(const QString& sCardSN) {
+    const QString s = sCardSN.trimmed().toUpper();
+    if (s.isEmpty() || s == QLatin1String("NONE"))
+        return QString();
+    if (s.size() < kCardSNLength)
+        return QStringLiteral("Invalid CardSN. A CardSN is 10 characters long. Enter a valid CardSN.");
+    if (s.at(0) < QLatin1Char('A') || s.at(0) > QLatin1Char('Z'))
+        return QStringLiteral("Invalid CardSN. A CardSN starts with a single letter. Enter a valid CardSN.");
+    // Nine decimal digits: no sign, blank or hexadecimal form slips through as a number.
+    const QStringView digits = QStringView(s).mid(1, kCardSNLength - 1);
+    const qint64 n = IsDigits(digits) ? digits.toLongLong() : -1;
+    if (n < 1)
+        return QStringLiteral("Invalid CardSN. A CardSN ends with a 9 digit number. Enter a valid CardSN.");
+    if (n % 7 != 0)
+        return QStringLiteral("Invalid CardSN. Check your typing.");
+    return QString();
+}
+
+InvitationList::InvitationList(DataModule& dm, Shell& shell) : m_dm(dm), m_shell(shell) {}
+
+bool InvitationList::HasSelectedEvent() const {
+    return m_dm.cdsEvents.Active() && !m_dm.cdsEvents.IsEmpty();
+}
+
+QString InvitationList::SelectedEventID() const {
+    return m_dm.cdsEvents.FieldByName(kEventID).AsString();
+}
+
+void InvitationList::ShowInvitations() {
+    if (m_showInvitations)
+        m_showInvitations();
+}
+
+void InvitationList::DoNewInvitation() {
+    if (!HasSelectedEvent())
+        return;
+    Table& invitations = m_dm.cdsInvitations;
+    invitations.Append();
+    invitations.FieldByName(kEventID).SetAsString(SelectedEventID());
+    invitations.FieldByName(kCardSN).SetAsString(QString());
+    invitations.FieldByName(kUploaded).SetAsBoolean(false);
+    invitations.FieldByName(kDeleted).SetAsBoolean(false);
+    invitations.Post();
+}
+
+void InvitationList::DiscardIfBlank() {
+    Table& invitations = m_dm.cdsInvitations;
+    if (!invitations.Active() || invitations.IsEmpty() || invitations.FieldByName(kUploaded).AsBoolean())
+        return;
+    for (const char* field : {"CardSN", "ExternalID", "EmailAddress", "UserName", "RegistrationDate"})
+        if (!invitations.FieldByName(QLatin1String(field)).AsString().isEmpty())
+            return;
+    invitations.Delete();
+}
+
+InvitationEntry InvitationList::SetInvitationField(const QString& sFieldName, const QString& sValue) {
+    Table& invitations = m_dm.cdsInvitations;
+    if (!invitations.Active() || invitations.IsEmpty())
+        return InvitationEntry::Refused;
+    invitations.Edit();
+    invitations.FieldByName(sFieldName).SetAsString(sValue);
+    const InvitationEntry entry = PostInvitation(invitations);
+    if (entry == InvitationEntry::Stored)
+        m_dm.Save();
+    return entry;
+}
+
+InvitationEntry InvitationList::PostInvitation(Cursor& invitation) {
+    if (!CheckCardSN(invitation))
+        return InvitationEntry::Refused;
+    const InvitationEntry entry = CheckDuplicateExternalID(invitation);
+    if (entry == InvitationEntry::Stored)
+        invitation.Post();
+    return entry;
+}
+
+bool InvitationList::CheckCardSN(Cursor& invitation) {
+    const QString sProblem = InvitationCardSNProblem(invitation.FieldByName(kCardSN).AsString());
+    if (sProblem.isEmpty())
+        return true;
+    invitation.Cancel();
+    ErrorBox(m_shell, sProblem, QStringLiteral("Attendra"));
+    ShowInvitations();
+    return false;
+}
+
+InvitationEntry InvitationList::CheckDuplicateExternalID(Cursor& invitation) {
+    const QString sExternalID = invitation.FieldByName(kExternalID).AsString();
+    // Invitations named by card or e-mail alone share the empty member ID.
+    if (sExternalID.isEmpty() || sExternalID == invitation.OldValue(kExternalID).toString())
+        return InvitationEntry::Stored;
+    const QString sEventID = invitation.FieldByName(kEventID).AsString();
+    auto all = m_dm.cdsInvitations.Clone();
+    if (!all->Locate(QStringLiteral("EventID;ExternalID"), {sEventID, sExternalID}, LocateMode::Exact))
+        return InvitationEntry::Stored;
+    invitation.Cancel();
+    if (all->FieldByName(kDeleted).AsBoolean()) {
+        all->Edit();
+        all->FieldByName(kDeleted).SetAsBoolean(false);
+        all->Post();
+        m_dm.cdsInvitations.Reopen();
+        m_dm.Save();
+        return InvitationEntry::Revived;
+    }
+    ErrorBox(m_shell, QStringLiteral("Error. Duplicate ExternalID: ") + sExternalID,
+             QStringLiteral("Insert Error."));
+    ShowInvitations();
+    return InvitationEntry::Refused;
+}
+
+void InvitationList::DeleteOrMark(Cursor& invitation) {
+    if (!invitation.FieldByName(kUploaded).AsBoolean()) {
+        invitation.Delete();
+        return;
+    }
+    invitation.Edit();
+    invitation.FieldByName(kDeleted).SetAsBoolean(true);
+    invitation.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
+    invitation.Post();
+}
+
+void InvitationList::DoDeleteInvitation() {
+    Table& invitations = m_dm.cdsInvitations;
+    if (!HasSelectedEvent() || !invitations.Active() || invitations.IsEmpty())
+        return;
+    const QString sCardSN = invitations.FieldByName(kCardSN).AsString();
+    if (!sCardSN.isEmpty() &&
+        m_shell.CustomMessageDlg(QStringLiteral("Are you sure that you wish to delete the invitation for "
+                                                "CardSN: \n") +
+                                     sCardSN + QLatin1Char('?'),
+                                 MsgDlgType::mtConfirmation, mbYesNoCancel, mbCancel,
+                                 QStringLiteral("Delete Invitation")) != mrYes)
+        return;
+    DeleteOrMark(invitations);
+    m_dm.Save();
+}
+
+void InvitationList::DoDeleteAllInvitations() {
+    Table& invitations = m_dm.cdsInvitations;
+    if (!HasSelectedEvent() || !invitations.Active() || invitations.IsEmpty())
+        return;
+    const QString sName = m_dm.cdsEvents.FieldByName(QStringLiteral("Name")).AsString();
+    if (m_shell.CustomMessageDlg(
+            QStringLiteral("Are you sure that you wish to delete all the invitations for ") + sName +
+                QLatin1Char('?'),
+            MsgDlgType::mtConfirmation, mbYesNoCancel, mbCancel,
+            QStringLiteral("Delete Invitation")) != mrYes)
+        return;
+    {
+        FrozenViews frozen(m_freezeView);
+        auto shown = invitations.Clone();
+        shown->ApplyFilter(invitations.GetFilter());
+        for (shown->Last(); !shown->IsEmpty(); shown->Last())
+            DeleteOrMark(*shown);
+    }
+    invitations.First();
+    m_dm.Save();
+}
+
+void InvitationList::DoImportInvitees() {
+    Table& events = m_dm.cdsEvents;
+    if (!HasSelectedEvent() || SelectedEventID().isEmpty())
+        return;
+    ImportInviteesRequest request{QStringLiteral("Import Invitations (") +
+                                      events.FieldByName(QStringLiteral("Name")).AsString() +
+                                      QLatin1Char(')'),
+                                  {}};
+    ImportInviteesResult result;
+    // A line of the wrong shape is named, and the host gets the list back to mend it.
+    while (true) {
+        result = m_shell.ImportInviteesDialog(request);
+        if (result.modalResult != mrOk)
+            return;
+        const QString sProblem = InviteeLinesProblem(result.lines);
+        if (sProblem.isEmpty())
+            break;
+        ErrorBox(m_shell, sProblem, QStringLiteral("Import Invitations"));
+        request.lines = result.lines;
+    }
+    int iCount = 0;
+    if (!ImportLines(result.lines, iCount)) {
+        m_dm.Save();
+        return;
+    }
+    m_shell.Status(QStringLiteral("Imported ") + QString::number(iCount) +
+                       QStringLiteral(" Tallybadges. Be sure to sync before check-ins."),
+                   true);
+    m_dm.cdsInvitations.Reopen();
+    m_dm.SaveNow();
+}
+
+bool InvitationList::ImportLines(const QStringList& lines, int& iCount) {
+    FrozenViews frozen(m_freezeView);
+    const QString sEventID = SelectedEventID();
+    auto all = m_dm.cdsInvitations.Clone();
+    for (int i = 0; i < lines.size(); ++i) {
+        const std::optional<InviteeLine> invitee = ParseInviteeLine(lines.at(i));
+        if (!invitee)
+            continue;
+        const bool bFound = LocateInvitee(*all, sEventID, *invitee);
+        if (bFound && !all->FieldByName(kDeleted).AsBoolean())
+            continue;
+        if (bFound) {
+            all->Edit();
+            all->FieldByName(kDeleted).SetAsBoolean(false);
+        } else {
+            all->Append();
+            all->FieldByName(kEventID).SetAsString(sEventID);
+            if (!invitee->bCardOnly)
+                all->FieldByName(kExternalID).SetAsString(invitee->sExternalID);
+            all->FieldByName(kUploaded).SetAsBoolean(false);
+            all->FieldByName(kDeleted).SetAsBoolean(false);
+        }
+        SetInviteeValues(*all, *invitee);
+        if (!CheckCardSN(*all)) {
+            m_shell.Status(
+                QStringLiteral("Import stopped at line %1: %2").arg(i + 1).arg(lines.at(i).trimmed()), true);
+            return false;
+        }
+        all->Post();
+        ++iCount;
+    }
+    return true;
+}
+
+bool InvitationList::LocateInvitee(Cursor& all, const QString& sEventID, const InviteeLine& invitee) {
+    if (invitee.bCardOnly)
+        return all.Locate(QStringLiteral("EventID;CardSN"), {sEventID, *invitee.sCardSN},
+                          LocateMode::CaseInsensitive);
+    return all.Locate(QStringLiteral("EventID;ExternalID"), {sEventID, invitee.sExternalID},
+                      LocateMode::Exact);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// The pages of the new-events wizard, in the order the window holds them.
+enum class WizardPage {
+    GettingStarted,
+    EventType,
+    EventName,
+    EventDescription,
+    EventLocation,
+    EventDate,
+    CECreditHours,
+    CEExternalID,
+    OnlineOptions,
+    RecordCheckOutTime,
+    ExternalID
+};
+constexpr int kWizardPageCount = 11;
+
+// What the wizard's inputs hold; a default-constructed one is the wizard's starting state
+// (apart from the date, which the window sets to today).
+struct WizardAnswers {
+    bool bCreateEvent = true;
+    QString sEventType = QStringLiteral("Open House");
+    QString sEventName;
+    QString sDescription;
+    QString sLocation;
+    QDate eventDate;
+    int iCEHours = 0;
+    QString sCEExternalID;
+    bool bDisplayPhoto = true;
+    bool bRequirePIN = false;
+    bool bRecordCheckout = false;
+    QString sOnlineExternalID;
+
+    bool IsCECourse() const { return sEventType == QLatin1String("CE Course"); }
+};
+
+// Where Next leads from a page; nothing on the last page, where Next reads "Finish".
+std::optional<WizardPage> NextPage(WizardPage page, const WizardAnswers& answers);
+// Where Back leads; nothing on the first page (Back disabled).
+std::optional<WizardPage> PreviousPage(WizardPage page, const WizardAnswers& answers);
+// Whether the page holds what Next needs.
+bool NextEnabled(WizardPage page, const WizardAnswers& answers);
+// The prompt above the event name, with an example address for an open house.
+QString EventNamePrompt(const QString& sEventType);
