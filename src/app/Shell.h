@@ -57,6 +57,12 @@ struct SelectReaderResult {
     QString sReader;
 };
 
+// The "Select Color" dialog's answer: how it was closed and the colour selected in its list.
+struct SelectColorResult {
+    int modalResult = mrCancel;
+    quint32 clrColor = 0;
+};
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -76,4 +82,8 @@ public:
     virtual bool IsWizardVisible() const = 0;
     virtual void OpenWizard() = 0;
     virtual SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) = 0;
+    // "Select Color" with the current colour preselected when the list holds it.
+    virtual SelectColorResult SelectColorDialog(quint32 clrCurrent) = 0;
+    // A file-open dialog showing every file: the chosen path, or an empty text when cancelled.
+    virtual QString OpenBackgroundImageDialog() = 0;
 };

@@ -5,8 +5,11 @@
 #include "app/UnitFormAbout.h"
 #include "app/UnitFormViewLog.h"
 #include "app/Version.h"
+#include "appearance/AppearanceScreen.h"
 #include "appearance/Settings.h"
 #include "appearance/SettingsScreen.h"
+#include "appearance/TrackAppearance.h"
+#include "appearance/UnitFormSelectColor.h"
 #include "cardreader/CardEvents.h"
 #include "cardreader/PcscLiteApi.h"
 #include "cardreader/ReaderSelection.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,7 +150,7 @@ void TfrmMain::FormCreate() {
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
     CreateTracking();
     LoadSettings();
-    m_trackView->ApplyColors(m_state.clrText, m_state.clrEditBoxBackground, m_state.clrPhotoBorder);
+    CreateAppearance();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
 }
@@ -195,6 +199,15 @@ void TfrmMain::CreateTracking() {
     connect(findChild<QAction*>(QStringLiteral("mmiEnableCardSNField")), &QAction::triggered, this,
             [this] { m_trackingInput->DoEnableCardSNField(); });
     m_trackingDisplay->ClearCheckInOut(true);
+}
+
+void TfrmMain::CreateAppearance() {
+    m_appearanceScreen = std::make_unique<AppearanceScreen>(
+        *this, *m_trackView, *m_settingsScreen, [this] { DoShowTrack(); }, [this] { UpdateTabOpacity(); });
+    m_appearance = std::make_unique<TrackAppearance>(m_state, *m_trackingDisplay, *this, *m_appearanceScreen,
+                                                     *m_settings);
+    ConnectAppearanceMenu(*this, *m_appearance);
+    m_appearance->ApplyAtStartup();
 }
 
 void TfrmMain::tmrPCSCDelayTimer() {
@@ -387,8 +400,10 @@ void TfrmMain::CreateSecondaryWindows() {
     addPending("Enter Norvane ID and Password");
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
-    for (const char* caption : {"Attendra Server Address", "Sync Events", "Select Color", "Attendra Progress",
-                                "Attendra Update", "Import Invitations"})
+    addPending("Attendra Server Address");
+    addPending("Sync Events");
+    frmSelectColor = new TfrmSelectColor(this);
+    for (const char* caption : {"Attendra Progress", "Attendra Update", "Import Invitations"})
         addPending(caption);
 }
 
@@ -483,6 +498,21 @@ SelectReaderResult TfrmMain::SelectReaderDialog(const SelectReaderRequest& reque
     frmSelectReader->Init(request.readers, request.sProposed, request.reset);
     const int result = ShowModalCentred(frmSelectReader);
     return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectReader->SelectedReader()};
+}
+
+SelectColorResult TfrmMain::SelectColorDialog(quint32 clrCurrent) {
+    if (!frmSelectColor)
+        return {};
+    frmSelectColor->Preselect(clrCurrent);
+    const int result = ShowModalCentred(frmSelectColor);
+    return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectColor->SelectedColor()};
+}
+
+QString TfrmMain::OpenBackgroundImageDialog() {
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return ShowModalCentred(&dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 void TfrmMain::ShowView(TrackerView view) {

@@ -35,6 +35,9 @@ class TrackingInput;
 class TrackView;
 class DataModule;
 class EventViews;
+class AppearanceScreen;
+class TrackAppearance;
+class TfrmSelectColor;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -64,6 +67,8 @@ public:
     bool IsWizardVisible() const override;
     void OpenWizard() override;
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    SelectColorResult SelectColorDialog(quint32 clrCurrent) override;
+    QString OpenBackgroundImageDialog() override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -98,6 +103,10 @@ public:
     CardReaderHooks& CardReaderWiring() { return m_cardReaderHooks; }
     TPCSCConnector& PCSC() { return *pcsc; }
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
+    // Colours, background picture and layout mode of the Track view.
+    TrackAppearance& Appearance() { return *m_appearance; }
+    AppearanceScreen& AppearanceWidgets() { return *m_appearanceScreen; }
+    TfrmSelectColor* SelectColorWindow() const { return frmSelectColor; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     TfrmAbout* AboutWindow() const { return frmAbout; }
 
@@ -120,6 +129,7 @@ private:
     void LoadSettings();
     void CreateCardReader();
     void CreateTracking();
+    void CreateAppearance();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
@@ -148,6 +158,8 @@ private:
     std::unique_ptr<CheckInEngine> m_checkInEngine;
     std::unique_ptr<TrackingInput> m_trackingInput;
     std::unique_ptr<TrackView> m_trackView;
+    std::unique_ptr<AppearanceScreen> m_appearanceScreen;
+    std::unique_ptr<TrackAppearance> m_appearance;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;
@@ -172,5 +184,6 @@ private:
     TfrmCardlessCheckin* frmCardlessCheckin = nullptr;
     TfrmPIN* frmPIN = nullptr;
     TfrmSelectReader* frmSelectReader = nullptr;
+    TfrmSelectColor* frmSelectColor = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

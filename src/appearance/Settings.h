@@ -24,6 +24,9 @@ public:
     void SetProgramFolder(const QString& sFolder) { m_programFolder = sFolder; }
 
     QString FilePath() const;
+    // Creates the settings folder when missing; false when it cannot be, and then nothing is read
+    // or written.
+    bool EnsureFolder() const;
     void LoadSettings();
     void SaveSettings();
 
@@ -33,7 +36,6 @@ public:
     const SettingsValues& Values() const { return m_values; }
 
 private:
-    bool EnsureFolder() const;
     void SelectStartupEvent();
     void HandOverProgramValues();
     void ApplyToScreen();

@@ -63,6 +63,9 @@ void TrackingInput::edtCardSNTyping() {
 }
 
 void TrackingInput::edtCardSNChange() {
+    // In layout mode the entry box holds a sample and its OK button is one too.
+    if (m_state.bLayoutMode)
+        return;
     ApplyOKRule();
 }
 
