@@ -117,12 +117,12 @@ void LayoutMode::miResetLayoutClick() {
     m_background.SaveBackgroundImage();
 }
 
-bool LayoutMode::DoResetLayout() {
+void LayoutMode::DoResetLayout() {
     const int answer = m_shell.CustomMessageDlg(
         QStringLiteral("Are you sure that you wish to reset the layout?"), MsgDlgType::mtConfirmation,
         mbYesNoCancel, mbCancel, QStringLiteral("Reset Layout"));
     if (answer != mrYes)
-        return false;
+        return;
     m_host.ShowTrack();
     m_background.DoResetBackgroundImage();
     m_colors.DoResetColors();
@@ -130,5 +130,4 @@ bool LayoutMode::DoResetLayout() {
         m_host.MoveControl(QLatin1String(key.control), key.defaultPosition);
     if (!m_host.IsMaximizedOrMinimized())
         m_host.FitWindowToTrack(kTrackViewSize);
-    return true;
 }

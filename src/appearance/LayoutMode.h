@@ -24,7 +24,7 @@ public:
     void DoLayoutMode(bool bBoolean);
     // Resets after confirmation, then writes the settings and the picture whatever the answer.
     void miResetLayoutClick();
-    bool DoResetLayout();
+    void DoResetLayout();
 
 private:
     void ShowSamples();

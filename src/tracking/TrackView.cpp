@@ -240,7 +240,8 @@ void TrackView::edtCardSNEdited(const QString& sText) {
 }
 
 void TrackView::FocusEntryBox() {
-    if (isVisible() && edtCardSN->isEnabled())
+    // An entry box that refuses focus is held by layout mode: nothing may be typed into its sample.
+    if (isVisible() && edtCardSN->isEnabled() && edtCardSN->focusPolicy() != Qt::NoFocus)
         edtCardSN->setFocus();
 }
 
