@@ -1,6 +1,7 @@
 // The attendance list with an event of 10,000 attendance rows, shown in the real grid:
 // selecting the event until the list has painted (target 50 ms), and a header click that
 // re-sorts and repaints it (target 150 ms).
+#include "BenchFigures.h"
 #include "EventTables.h"
 
 #include "app/ProgramState.h"
@@ -58,29 +59,6 @@ void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGe
         attendance->FieldByName("Uploaded").SetAsBoolean(true);
         attendance->Post();
     }
-}
-
-struct Figures {
-    double median;
-    double worst;
-};
-
-Figures Measure(int rounds, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
-
-void Report(const char* what, Figures figures, double target) {
-    std::printf("%-52s median %7.2f ms  worst %7.2f ms  (target %.0f ms) %s\n", what, figures.median,
-                figures.worst, target, figures.worst <= target ? "ok" : "SLOW");
 }
 } // namespace
 

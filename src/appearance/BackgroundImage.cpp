@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <array>
+#include <string_view>
+#include <utility>
 
 namespace {
 const QString kKey = QStringLiteral("BackgroundImage");
@@ -20,14 +23,19 @@ QByteArray EncodePng(const QImage& picture) {
     return bytes;
 }
 
+// The value of each hexadecimal digit, -1 for other characters below 128.
+const std::array<qint8, 128> kHexDigits = [] {
+    std::array<qint8, 128> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = qint8(i);
+    for (int i = 0; i < 6; ++i)
+        digits['A' + i] = digits['a' + i] = qint8(10 + i);
+    return digits;
+}();
+
 int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
+    return c < kHexDigits.size() ? kHexDigits[c] : -1;
 }
 
 // The bytes when they are a PNG file already, so they can be stored as they are.
@@ -41,22 +49,25 @@ QString PictureText(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> PictureBytes(const QString& sText) {
-    QByteArray bytes;
-    bytes.reserve(sText.size() / 2);
+    // Written into a buffer of the full size: a stored picture runs to millions of digits.
+    QByteArray bytes(sText.size() / 2, Qt::Uninitialized);
+    char* out = bytes.data();
     int high = -1;
-    for (const QChar c : sText) {
-        if (c == QLatin1Char('$'))
+    for (const char16_t c :
+         std::u16string_view(reinterpret_cast<const char16_t*>(sText.utf16()), sText.size())) {
+        if (c == u'$')
             continue;
-        const int digit = HexDigit(c.unicode());
+        const int digit = HexDigit(c);
         if (digit < 0)
             return std::nullopt;
         if (high < 0) {
             high = digit;
             continue;
         }
-        bytes.append(char(high << 4 | digit));
+        *out++ = char(high << 4 | digit);
         high = -1;
     }
+    bytes.truncate(out - bytes.data());
     return bytes;
 }
 
@@ -83,15 +94,11 @@ const QByteArray& BackgroundImage::LogoAsPng() {
     return m_logoPng;
 }
 
-bool BackgroundImage::OpenSettingsFile(IniFile& file) const {
-    return m_settings.EnsureFolder() && file.Load(m_settings.FilePath());
-}
-
 void BackgroundImage::LoadBackgroundImage() {
-    IniFile file;
-    if (!OpenSettingsFile(file))
+    // The settings were read just before: the picture's text is taken from them, not read again.
+    if (!m_settings.Loaded())
         return;
-    const QString sText = file.Value(QLatin1String(kSettingsSection), kKey);
+    const QString sText = std::exchange(m_settings.Values().sBackgroundImage, QString());
     if (sText == QLatin1String("none")) {
         SetPicture(QImage());
         return;
@@ -112,7 +119,7 @@ void BackgroundImage::LoadBackgroundImage() {
 
 void BackgroundImage::SaveBackgroundImage() {
     IniFile file;
-    if (!OpenSettingsFile(file))
+    if (!m_settings.EnsureFolder() || !file.Load(m_settings.FilePath()))
         return;
     const QString section = QLatin1String(kSettingsSection);
     file.Remove(section, kKey);

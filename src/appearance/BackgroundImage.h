@@ -6,7 +6,6 @@
 #include <QImage>
 #include <optional>
 
-class IniFile;
 class Settings;
 class Shell;
 
@@ -24,7 +23,8 @@ public:
 
     const QImage& Picture() const { return m_picture; }
 
-    // Start-up, after the settings are loaded: "none" shows no picture, a missing key the logo.
+    // Start-up, after the settings are loaded: "none" shows no picture, a missing key the logo;
+    // nothing when the settings could not be read.
     void LoadBackgroundImage();
     // Writes the picture; the logo and an empty picture are stored as a missing key.
     void SaveBackgroundImage();
@@ -49,7 +49,6 @@ private:
     void SetPicture(const QImage& picture, const QByteArray& png = QByteArray());
     const QByteArray& PictureAsPng();
     const QByteArray& LogoAsPng();
-    bool OpenSettingsFile(IniFile& file) const;
 
     Settings& m_settings;
     Shell& m_shell;

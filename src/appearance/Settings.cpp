@@ -36,14 +36,17 @@ void Settings::LoadSettings() {
         return;
     IniFile file;
     // An unreadable file leaves every default in place and is not overwritten.
+    const bool bMissing = !QFileInfo::exists(FilePath());
     const bool bReadable = file.Load(FilePath());
+    m_loaded = bReadable;
     if (bReadable)
         m_values = ReadSettingsValues(file);
     m_host.ApplyShowHiddenEvents(m_values.bShowHiddenEvents);
     SelectStartupEvent();
     HandOverProgramValues();
     ApplyToScreen();
-    if (bReadable)
+    // Only a missing file is written: an existing one would be written back unchanged.
+    if (bReadable && bMissing)
         file.Save(FilePath());
     LoadStatusPictures();
 }

@@ -28,6 +28,8 @@ public:
     // or written.
     bool EnsureFolder() const;
     void LoadSettings();
+    // Whether LoadSettings could read the file (a missing file reads as empty).
+    bool Loaded() const { return m_loaded; }
     void SaveSettings();
 
     // Values owned elsewhere but kept here between loading and saving (background colour and
@@ -49,4 +51,5 @@ private:
     QString m_folder;
     QString m_programFolder;
     SettingsValues m_values;
+    bool m_loaded = false;
 };
