@@ -1,18 +1,26 @@
 // The attendance list with an event of 10,000 attendance rows, shown in the real grid:
 // selecting the event until the list has painted (target 50 ms), and a header click that
-// re-sorts and repaints it (target 150 ms).
+// re-sorts and repaints it (target 150 ms). Then the whole program on an event of 100,000
+// rows: start-up with that event selected until the window has painted (target 1 s), and
+// opening the Attendance tab (target 200 ms).
 #include "BenchFigures.h"
 #include "EventTables.h"
+#include "FixedClock.h"
 
 #include "app/ProgramState.h"
+#include "app/UnitFormMain.h"
 #include "store/Conversions.h"
+#include "store/DataFiles.h"
 #include "store/DataModule.h"
 #include "tracking/AttendanceView.h"
 #include "tracking/CursorTableView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -20,6 +28,8 @@
 
 namespace {
 constexpr int kLargeEvent = 10000;
+constexpr int kHugeEvent = 100000;
+constexpr int kStartRounds = 5;
 constexpr int kSmallEvent = 20;
 constexpr int kRounds = 15;
 
@@ -62,8 +72,63 @@ void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGe
 }
 } // namespace
 
+// Data files in the program's own folder holding one event of kHugeEvent rows, selected at start.
+bool WriteHugeEvent() {
+    QRandomGenerator random(13);
+    ScriptedShell shell;
+    DataModule dm(shell, GetDataFolder());
+    dm.FillLookupTables();
+    if (!dm.LoadTables())
+        return false;
+    dm.CreateIndexes();
+    dm.ActivateTables();
+    AddEvent(dm, QStringLiteral("HUGE"), 46000);
+    AddAttendance(dm, QStringLiteral("HUGE"), kHugeEvent, random);
+    QFile settings(GetDataFolder() + QStringLiteral("Attendra.ini"));
+    return dm.SaveNow() && settings.open(QIODevice::WriteOnly) &&
+           settings.write("[Settings]\nSelectedEventID=HUGE\n") > 0;
+}
+
+void MeasureProgramOnHugeEvent() {
+    if (!WriteHugeEvent()) {
+        std::printf("could not write the data files\n");
+        return;
+    }
+    const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    std::vector<double> start, tab;
+    for (int round = 0; round < kStartRounds; ++round) {
+        ProgramState state;
+        QElapsedTimer timer;
+        timer.start();
+        auto window = std::make_unique<TfrmMain>(state, clock);
+        window->CreateSecondaryWindows();
+        window->show();
+        QApplication::processEvents();
+        window->repaint();
+        start.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        window->DoShowAttendance();
+        QApplication::processEvents();
+        window->repaint();
+        tab.push_back(timer.nsecsElapsed() / 1e6);
+        if (window->findChild<CursorTableView*>(QStringLiteral("sgAttendance"))->model()->rowCount() !=
+            kHugeEvent)
+            std::printf("the event is not selected\n");
+    }
+    std::printf("The program on an event of %d rows (%d starts)\n", kHugeEvent, kStartRounds);
+    std::sort(start.begin(), start.end());
+    std::sort(tab.begin(), tab.end());
+    Report("start-up with the event selected, window painted", {start[start.size() / 2], start.back()}, 1000);
+    Report("Attendance tab opened and painted", {tab[tab.size() / 2], tab.back()}, 200);
+}
+
 int main(int argc, char* argv[]) {
+    // The program's data folder lives in a home of its own.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     QApplication app(argc, argv);
+    MeasureProgramOnHugeEvent();
     EventTables tables;
     if (!tables.loaded)
         return 1;

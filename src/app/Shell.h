@@ -63,6 +63,14 @@ struct SelectColorResult {
     quint32 clrColor = 0;
 };
 
+// A save-file chooser: its default suffix, its filter in the toolkit's form ("CSV File (*.csv)")
+// and the name it starts with. It never asks about an existing file itself.
+struct SaveFileRequest {
+    QString sDefaultExt;
+    QString sFilter;
+    QString sFileName;
+};
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -86,4 +94,6 @@ public:
     virtual SelectColorResult SelectColorDialog(quint32 clrCurrent) = 0;
     // A file-open dialog showing every file: the chosen path, or an empty text when cancelled.
     virtual QString OpenBackgroundImageDialog() = 0;
+    // The chosen file's path, or empty when the chooser was cancelled.
+    virtual QString SaveFileDialog(const SaveFileRequest& request) = 0;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class ElidedLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -38,6 +39,7 @@ class EventViews;
 class AppearanceScreen;
 class TrackAppearance;
 class TfrmSelectColor;
+class AttendanceReports;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -69,6 +71,7 @@ public:
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
     SelectColorResult SelectColorDialog(quint32 clrCurrent) override;
     QString OpenBackgroundImageDialog() override;
+    QString SaveFileDialog(const SaveFileRequest& request) override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -108,6 +111,10 @@ public:
     AppearanceScreen& AppearanceWidgets() { return *m_appearanceScreen; }
     TfrmSelectColor* SelectColorWindow() const { return frmSelectColor; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
+    // The export and the random selection of the Attendance view.
+    AttendanceReports& Reports() { return *m_reports; }
+    // Shows the winner's pop-up again (the pending winner's photo has arrived).
+    void PopupWinner();
     TfrmAbout* AboutWindow() const { return frmAbout; }
 
 protected:
@@ -139,6 +146,8 @@ private:
     bool FormCloseQuery();
     void CloseWhenModalsUnwound(int attemptsLeft);
     void CentreOverThis(QWidget& window) const;
+    int TabOf(const QObject* watched) const;
+    void TabClick(TrackerView view);
 
     ProgramState& m_state;
     const Clock& m_clock;
@@ -160,6 +169,7 @@ private:
     std::unique_ptr<TrackView> m_trackView;
     std::unique_ptr<AppearanceScreen> m_appearanceScreen;
     std::unique_ptr<TrackAppearance> m_appearance;
+    std::unique_ptr<AttendanceReports> m_reports;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;
@@ -170,8 +180,9 @@ private:
     bool m_closing = false;
 
     Tab m_tabs[4];
+    int m_pressedTab = -1;
     QWidget* m_panels[4] = {};
-    QLabel* lblSelectedEvent = nullptr;
+    ElidedLabel* lblSelectedEvent = nullptr;
     QToolButton* bnEventsLeft = nullptr;
     QToolButton* bnEventsRight = nullptr;
     QLabel* lblStatusBar = nullptr;

@@ -32,12 +32,11 @@ bool Settings::EnsureFolder() const {
 }
 
 void Settings::LoadSettings() {
-    if (!EnsureFolder())
-        return;
     IniFile file;
-    // An unreadable file leaves every default in place and is not overwritten.
+    // An unreadable file, or a folder that cannot be made, leaves every default in place and
+    // nothing is overwritten.
     const bool bMissing = !QFileInfo::exists(FilePath());
-    const bool bReadable = file.Load(FilePath());
+    const bool bReadable = EnsureFolder() && file.Load(FilePath());
     m_loaded = bReadable;
     if (bReadable)
         m_values = ReadSettingsValues(file);

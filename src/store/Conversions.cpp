@@ -1,5 +1,6 @@
 #include "store/Conversions.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -9,9 +10,16 @@ namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 
+// The day count's wall-clock fields in a date-time for which no zone is looked up.
 QDateTime AsUtcFields(double dt) {
-    QDateTime local = DayCountToDateTime(dt);
-    return QDateTime(local.date(), local.time(), Qt::UTC);
+    const double whole = std::trunc(dt);
+    qint64 ms = std::llround(std::fabs(dt - whole) * kMsPerDay);
+    QDate date = kDayZero.addDays(qint64(whole));
+    if (ms >= kMsPerDay) {
+        date = date.addDays(dt < 0 ? -1 : 1);
+        ms -= kMsPerDay;
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 
 int HexDigit(char c) {
@@ -26,9 +34,17 @@ int HexDigit(char c) {
 } // namespace
 
 QString LongTimeFormat() {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zoneToken(QStringLiteral("\\s*\\bt+\\b\\s*"));
-    return format.remove(zoneToken).trimmed();
+    // Lists and exports format thousands of times: the zone-free form is worked out once per
+    // system form.
+    thread_local QString systemFormat;
+    thread_local QString withoutZone;
+    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    if (format != systemFormat || withoutZone.isEmpty()) {
+        static const QRegularExpression zoneToken(QStringLiteral("\\s*\\bt+\\b\\s*"));
+        systemFormat = format;
+        withoutZone = QString(format).remove(zoneToken).trimmed();
+    }
+    return withoutZone;
 }
 
 QString DateTimeToDisplayString(const QDateTime& dtValue) {
@@ -40,7 +56,8 @@ QString DateTimeToDisplayString(const QDateTime& dtValue) {
 }
 
 QString DateTimeToDisplayString(double dtValue) {
-    return DateTimeToDisplayString(DayCountToDateTime(dtValue));
+    // Only the count's fields are shown: no zone needs to be looked up for them.
+    return DateTimeToDisplayString(AsUtcFields(dtValue));
 }
 
 double DateToDayCount(const QDate& date) {
@@ -55,14 +72,12 @@ double DateTimeToDayCount(const QDateTime& dt) {
 }
 
 QDateTime DayCountToDateTime(double dt) {
-    const double whole = std::trunc(dt);
-    qint64 ms = std::llround(std::fabs(dt - whole) * kMsPerDay);
-    QDate date = kDayZero.addDays(qint64(whole));
-    if (ms >= kMsPerDay) {
-        date = date.addDays(dt < 0 ? -1 : 1);
-        ms -= kMsPerDay;
-    }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::LocalTime);
+    const QDateTime fields = AsUtcFields(dt);
+    return QDateTime(fields.date(), fields.time(), Qt::LocalTime);
+}
+
+qint64 SpanInMilliseconds(double dtSpan) {
+    return std::llround(dtSpan * kMsPerDay);
 }
 
 QString QvDateTimeToString(double dtDate) {
@@ -120,6 +135,21 @@ double LocalDateTimeToUTCDateTime(double local) {
 double UTCDateTimeToLocalDateTime(double utc) {
     const QDateTime local = AsUtcFields(utc).toLocalTime();
     return DateTimeToDayCount(QDateTime(local.date(), local.time()));
+}
+
+double UTCDateTimeToLocalDateTimeCached(double utc) {
+    static QHash<qint64, double> offsets;
+    // Whole milliseconds first, so an instant on a quarter hour never falls into the one before.
+    const double ms = std::round(utc * double(kMsPerDay));
+    const qint64 quarter = qint64(std::floor(ms / (kMsPerDay / 96)));
+    auto it = offsets.constFind(quarter);
+    if (it == offsets.constEnd()) {
+        if (offsets.size() > 4096)
+            offsets.clear();
+        const double start = double(quarter) / 96;
+        it = offsets.insert(quarter, UTCDateTimeToLocalDateTime(start) - start);
+    }
+    return utc + *it;
 }
 
 int TimeZoneBias() {

@@ -31,6 +31,10 @@ double DateTimeToDayCount(const QDateTime& dt);
 QDateTime DayCountToDateTime(double dt);
 double DateToDayCount(const QDate& date);
 
+// A span between two day counts in whole milliseconds: a difference that should be exactly
+// one minute may come out a hair short of it as a fraction of a day.
+qint64 SpanInMilliseconds(double dtSpan);
+
 // The server's text form: "M/d/yyyy", then " h:mm:ss AP" unless the time is exactly midnight,
 // for example "3/7/2014 2:05:09 PM".
 QString QvDateTimeToString(double dtDate);
@@ -42,6 +46,10 @@ double QvStringToDateTime(const QString& sDate);
 // other side of a daylight-saving change keeps its own offset.
 double LocalDateTimeToUTCDateTime(double local);
 double UTCDateTimeToLocalDateTime(double utc);
+// The same for many instants: UTCDateTimeToLocalDateTime asks the system for the zone on every
+// call, which costs more than the rest of a list sort or an export. Zone offsets only change on
+// quarter hours, so one answer per quarter hour serves every instant within it.
+double UTCDateTimeToLocalDateTimeCached(double utc);
 // UTC minus local time now, in seconds (positive west of Greenwich).
 int TimeZoneBias();
 

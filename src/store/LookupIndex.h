@@ -1,8 +1,10 @@
 #pragma once
 
-// A hash multimap from a key hash to row numbers: open addressing in one flat array of
-// (32-bit hash, row) slots, so an index costs 11 to 16 bytes per row and a probe one cache line. Hash
-// collisions are possible: callers compare the candidate rows' values.
+// A hash multimap from a key hash to row numbers. Each distinct key takes one slot of a flat
+// open-addressing array; the rows that share it are chained through per-row links. So an
+// event of 100,000 rows is one slot and a list, and adding or removing one of its rows costs
+// the same as for an event of ten. Hash collisions are possible: callers compare the
+// candidate rows' values.
 
 #include <QtGlobal>
 #include <vector>
@@ -10,35 +12,45 @@
 class LookupIndex {
 public:
     void Insert(quint64 hash, quint32 row);
+    // The hash must be the one the row was inserted under.
     void Remove(quint64 hash, quint32 row);
     // Calls visit(row) for every row stored under hash; visit returns false to stop.
     template <typename Visit> void ForEach(quint64 hash, Visit visit) const {
-        if (m_slots.empty())
-            return;
-        const quint32 key = Normalise(hash);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t slot = key & mask; m_slots[slot].hash != kEmpty; slot = (slot + 1) & mask)
-            if (m_slots[slot].hash == key && !visit(m_slots[slot].row))
+        const Slot* slot = Find(Normalise(hash));
+        for (quint32 row = slot ? slot->head : kNoRow; row != kNoRow; row = m_links[row].next)
+            if (!visit(row))
                 return;
     }
     void Clear();
-    size_t MemoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
+    size_t MemoryBytes() const {
+        return m_slots.capacity() * sizeof(Slot) + m_links.capacity() * sizeof(Link);
+    }
 
 private:
     static constexpr quint32 kEmpty = 0;
     static constexpr quint32 kRemoved = 1;
+    static constexpr quint32 kNoRow = 0xFFFFFFFFu;
     static quint32 Normalise(quint64 hash) {
         const quint32 folded = quint32(hash ^ (hash >> 32));
         return folded < 2 ? folded + 2 : folded;
     }
-    void Grow();
-    void Place(quint32 key, quint32 row);
 
     struct Slot {
         quint32 hash;
-        quint32 row;
+        quint32 head; // the first row of the key's list
     };
+    struct Link {
+        quint32 prev = kNoRow;
+        quint32 next = kNoRow;
+    };
+
+    const Slot* Find(quint32 key) const;
+    Slot* Find(quint32 key) { return const_cast<Slot*>(static_cast<const LookupIndex*>(this)->Find(key)); }
+    void Grow();
+    void PlaceKey(quint32 key, quint32 head);
+
     std::vector<Slot> m_slots;
-    size_t m_used = 0; // live entries plus removed markers
-    size_t m_live = 0;
+    std::vector<Link> m_links; // by row
+    size_t m_used = 0;         // keys plus removed markers
+    size_t m_keys = 0;
 };

@@ -63,10 +63,16 @@ void Table::CreateDataSet() {
 void Table::Close() {
     if (!Active())
         return;
+    WriteForClose();
+    Deactivate();
+}
+
+// Editors commit what was typed for the current record; a pending post is dropped.
+void Table::WriteForClose() {
+    BeforeScroll(*this);
     Cancel();
     if (!Data().fileName.isEmpty() && ChangedSinceSave())
         SaveToFile();
-    Deactivate();
 }
 
 void Table::CloseWithoutSaving() {
@@ -79,6 +85,14 @@ void Table::CloseWithoutSaving() {
 void Table::Reopen() {
     Close();
     Open();
+}
+
+void Table::Refresh() {
+    if (!Active())
+        return;
+    WriteForClose();
+    ViewChanged(*this);
+    AfterScroll(*this);
 }
 
 bool Table::ChangedSinceSave() const {

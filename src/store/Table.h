@@ -46,6 +46,10 @@ public:
     void CloseWithoutSaving();
     // Close and Open: writes changes, recomputes display-only fields, first record current.
     void Reopen();
+    // What a close and reopen that moves back to the same record amounts to, without rebuilding
+    // the visible records: editors commit, a pending change is dropped, the changes are written,
+    // and the views show the records again. Costs what changed, not the table's size.
+    void Refresh();
 
     // Writes the rows changed since the last load or save in one durable transaction; does
     // nothing when nothing changed and the file exists. Throws FileError.
@@ -71,4 +75,7 @@ public:
     void SetOnPostError(std::function<PostErrorAction(Cursor&, const QString&)> handler);
     // Fills the display-only fields of a record when it is read.
     void SetOnCalcFields(std::function<void(CalcRecord&)> handler);
+
+private:
+    void WriteForClose();
 };

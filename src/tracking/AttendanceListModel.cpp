@@ -4,7 +4,6 @@
 #include "store/Conversions.h"
 #include "store/Table.h"
 
-#include <QHash>
 #include <cmath>
 
 namespace {
@@ -31,24 +30,6 @@ const QString kRowHeader = QStringLiteral("Row");
 const QString kExternalID = QStringLiteral("ExternalID");
 constexpr qint64 kMsPerDay = 86400000;
 
-// UTCDateTimeToLocalDateTime asks the system for the zone on every call, which costs more
-// than everything else a sort by a computed column does. Zone offsets only change on quarter
-// hours, so one answer per quarter hour serves every check-in within it.
-double LocalTime(double dtUtc) {
-    static QHash<qint64, double> offsets;
-    // Whole milliseconds first, so an instant on a quarter hour never falls into the one before.
-    const double ms = std::round(dtUtc * double(kMsPerDay));
-    const qint64 quarter = qint64(std::floor(ms / (kMsPerDay / 96)));
-    auto it = offsets.constFind(quarter);
-    if (it == offsets.constEnd()) {
-        if (offsets.size() > 4096)
-            offsets.clear();
-        const double start = double(quarter) / 96;
-        it = offsets.insert(quarter, UTCDateTimeToLocalDateTime(start) - start);
-    }
-    return dtUtc + *it;
-}
-
 bool IsBooleanField(const QString& sField) {
     return sField == QLatin1String("Uploaded") || sField == QLatin1String("Modified") ||
            sField == QLatin1String("Verified");
@@ -60,9 +41,7 @@ bool IsDateTimeField(const QString& sField) {
 } // namespace
 
 QString TotalTimeText(double dtSpan) {
-    // Whole milliseconds first: a difference of two day counts that should be one day may
-    // come out a hair short of it.
-    const qint64 ms = std::llround(std::fabs(dtSpan) * double(kMsPerDay));
+    const qint64 ms = std::llabs(SpanInMilliseconds(dtSpan));
     const qint64 days = dtSpan < 0 ? 0 : ms / kMsPerDay;
     const qint64 seconds = (ms % kMsPerDay) / 1000;
     QString text;
@@ -81,9 +60,11 @@ void AttendanceCalcFields(CalcRecord& record) {
     const QVariant checkOut = record.Value(QStringLiteral("UTCCheckOut"));
     const bool bBoth = !checkIn.isNull() && !checkOut.isNull();
     record.SetCalculated(QStringLiteral("LocalCheckIn"),
-                         checkIn.isNull() ? QVariant() : QVariant(LocalTime(checkIn.toDouble())));
+                         checkIn.isNull() ? QVariant()
+                                          : QVariant(UTCDateTimeToLocalDateTimeCached(checkIn.toDouble())));
     record.SetCalculated(QStringLiteral("LocalCheckOut"),
-                         bBoth ? QVariant(LocalTime(checkOut.toDouble())) : QVariant());
+                         bBoth ? QVariant(UTCDateTimeToLocalDateTimeCached(checkOut.toDouble()))
+                               : QVariant());
     record.SetCalculated(QStringLiteral("TotalTime"),
                          bBoth ? QVariant(TotalTimeText(checkOut.toDouble() - checkIn.toDouble()))
                                : QVariant());

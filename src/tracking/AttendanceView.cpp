@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +44,7 @@ AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell&
             ShowPhoto(AttendeePhotoShown::Photo);
     });
     m_subscriptions.Add(m_dm.BeforeSave(), [this] { CommitNotes(); });
+    m_subscriptions.Add(m_dm.cdsAttendance.BeforeScroll, [this](Cursor&) { CommitNotes(); });
     ShowAttendee();
 }
 
@@ -105,7 +107,20 @@ QWidget* AttendanceView::BuildAttendee() {
     connect(dbNotes, &MemoEdit::EditingFinished, this, &AttendanceView::CommitNotes);
     notes->addWidget(dbNotes);
     row->addLayout(notes, 1);
+    row->addLayout(BuildReportButtons(panel));
     return panel;
+}
+
+QLayout* AttendanceView::BuildReportButtons(QWidget* panel) {
+    auto* buttons = new QVBoxLayout;
+    btnExportCSV = new QPushButton(QStringLiteral("Export CSV"), panel);
+    btnExportCSV->setObjectName(QStringLiteral("btnExportCSV"));
+    btnRandomSelect = new QPushButton(QStringLiteral("Random Select"), panel);
+    btnRandomSelect->setObjectName(QStringLiteral("btnRandomSelect"));
+    buttons->addWidget(btnExportCSV);
+    buttons->addWidget(btnRandomSelect);
+    buttons->addStretch(1);
+    return buttons;
 }
 
 void AttendanceView::BuildColumnMenu() {
@@ -128,7 +143,7 @@ void AttendanceView::BuildColumnMenu() {
 }
 
 void AttendanceView::Guarded(const std::function<void()>& work) {
-    ReportStoreErrors(m_shell, work);
+    m_dm.ReportStoreErrors(work);
 }
 
 void AttendanceView::ShowAttendanceColumn(const QString& sFieldName, bool bShow) {
@@ -190,11 +205,12 @@ QString AttendanceView::SelectedCardSN() const {
 void AttendanceView::ShowPhoto(AttendeePhotoShown shown) {
     imgAgentLoader->setVisible(shown == AttendeePhotoShown::Loading);
     imgAgentImage->setVisible(shown != AttendeePhotoShown::Hidden);
-    QPixmap photo;
+    m_shownPhoto = QPixmap();
     if (shown == AttendeePhotoShown::Photo)
-        photo.loadFromData(m_dm.cdsAgentData.FieldByName(QStringLiteral("Image")).AsBytes());
-    imgAgentImage->setPixmap(
-        photo.isNull() ? QPixmap() : photo.scaled(kPhotoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_shownPhoto.loadFromData(m_dm.cdsAgentData.FieldByName(QStringLiteral("Image")).AsBytes());
+    imgAgentImage->setPixmap(m_shownPhoto.isNull() ? QPixmap()
+                                                   : m_shownPhoto.scaled(kPhotoSize, Qt::KeepAspectRatio,
+                                                                         Qt::SmoothTransformation));
 }
 
 void AttendanceView::CommitNotes() {

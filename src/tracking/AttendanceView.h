@@ -3,6 +3,7 @@
 #include "events/Subscriptions.h"
 #include "tracking/AttendanceListModel.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
@@ -10,8 +11,10 @@ class CursorTableView;
 class DataModule;
 class MemoEdit;
 class QLabel;
+class QLayout;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QToolButton;
 class Shell;
 struct ProgramState;
@@ -37,6 +40,8 @@ public:
     void cdsAttendanceAfterScroll();
     // Writes the notes box into the selected attendance record when it was changed.
     void CommitNotes();
+    // The selected attendee's photo as shown, unscaled; null while none is shown.
+    QPixmap ShownPhoto() const { return m_shownPhoto; }
 
     CursorTableView* sgAttendance = nullptr;
     QToolButton* btnColumns = nullptr;
@@ -46,6 +51,8 @@ public:
     QLabel* imgAgentImage = nullptr;
     QProgressBar* imgAgentLoader = nullptr;
     MemoEdit* dbNotes = nullptr;
+    QPushButton* btnExportCSV = nullptr;
+    QPushButton* btnRandomSelect = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +60,7 @@ protected:
 private:
     QWidget* BuildList();
     QWidget* BuildAttendee();
+    QLayout* BuildReportButtons(QWidget* panel);
     void BuildColumnMenu();
     void ShowAttendee();
     QString SelectedCardSN() const;
@@ -65,5 +73,6 @@ private:
     AttendanceListModel* m_model = nullptr;
     GetAgentPhotoFunction m_getAgentPhoto;
     std::function<void()> m_saveSettings;
+    QPixmap m_shownPhoto;
     Subscriptions m_subscriptions;
 };

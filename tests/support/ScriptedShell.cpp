@@ -56,3 +56,8 @@ SelectReaderResult ScriptedShell::SelectReaderDialog(const SelectReaderRequest& 
         selectReaderResetLists.append(request.reset());
     return {answer.modalResult, answer.sReader};
 }
+
+QString ScriptedShell::SaveFileDialog(const SaveFileRequest& request) {
+    saveFileRequests.append(request);
+    return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.dequeue();
+}

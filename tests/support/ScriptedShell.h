@@ -38,6 +38,8 @@ public:
     // Colour and picture choices are cancelled.
     SelectColorResult SelectColorDialog(quint32) override { return {}; }
     QString OpenBackgroundImageDialog() override { return {}; }
+    // Answers from saveFileAnswers, or cancels.
+    QString SaveFileDialog(const SaveFileRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -64,6 +66,9 @@ public:
     QQueue<SelectReaderAnswer> selectReaderAnswers;
     QList<SelectReaderRequest> selectReaderRequests;
     QList<QStringList> selectReaderResetLists; // what each Reset refilled the list with
+
+    QQueue<QString> saveFileAnswers;
+    QList<SaveFileRequest> saveFileRequests;
 
 private:
     QQueue<int> m_answers;

@@ -1,0 +1,110 @@
+// "Export CSV" of one event with 50,000 check-ins and 50,000 invitations (target: 1 s median).
+// A third of the attendees carry their own member ID, a third are found by card and a third by
+// e-mail in another letter case, so every look-up rule runs.
+#include "EventTables.h"
+#include "FakeServer.h"
+
+#include "app/ProgramState.h"
+#include "reports/AttendanceExport.h"
+#include "tracking/TrackingDisplay.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+constexpr int kRows = 50000;
+constexpr int kRounds = 9;
+constexpr double kTargetMs = 1000;
+
+QString Card(int i) {
+    return QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0'));
+}
+
+QString Email(int i) {
+    return QStringLiteral("agent%1@example.test").arg(i);
+}
+
+void AddRows(DataModule& dm) {
+    auto attendance = dm.cdsAttendance.Clone();
+    auto invitations = dm.cdsInvitations.Clone();
+    for (int i = 0; i < kRows; ++i) {
+        const double checkIn = 46000.3 + i / double(kRows * 4);
+        QVariantMap person{{"EventID", "BIG"},
+                           {"FirstName", QStringLiteral("First%1").arg(i)},
+                           {"LastName", QStringLiteral("Last%1").arg(i)},
+                           {"UTCCheckIn", checkIn}};
+        if (i % 2)
+            person.insert(QStringLiteral("UTCCheckOut"), checkIn + 0.1);
+        switch (i % 3) {
+        case 0:
+            person.insert(QStringLiteral("ExternalID"), QStringLiteral("M%1").arg(i));
+            person.insert(QStringLiteral("EmailAddress"), Email(i));
+            break;
+        case 1:
+            person.insert(QStringLiteral("CardSN"), Card(i));
+            break;
+        default:
+            person.insert(QStringLiteral("EmailAddress"), Email(i).toUpper());
+        }
+        AddRecord(*attendance, person);
+        AddRecord(*invitations, {{"EventID", "BIG"},
+                                 {"CardSN", Card(i)},
+                                 {"EmailAddress", Email(i)},
+                                 {"ExternalID", QStringLiteral("M%1").arg(i)},
+                                 {"RegistrationDate", "3/1/2026"},
+                                 {"Deleted", false}});
+    }
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    EventTables tables;
+    if (!tables.loaded)
+        return 1;
+    tables.AddEvent(QStringLiteral("BIG"), QStringLiteral("Convention"), QDate(2026, 3, 14), {});
+    AddRows(tables.dm);
+    tables.dm.cdsEvents.Locate(QStringLiteral("EventID"), QStringLiteral("BIG"), LocateMode::Exact);
+
+    ProgramState state;
+    TrackingScreen screen;
+    TrackingDisplay display(screen, state);
+    FakeServer server;
+    AttendanceExport exporter(tables.dm, state, tables.shell, server, display);
+    const QString sPath = tables.dir.filePath(QStringLiteral("attendance.csv"));
+
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+    for (int round = 0; round < kRounds; ++round) {
+        tables.shell.QueueAnswer(mrCancel); // skip the sync
+        tables.shell.QueueAnswer(mrOk);
+        if (QFile::exists(sPath))
+            tables.shell.QueueAnswer(mrYes); // overwrite the previous round's file
+        tables.shell.saveFileAnswers.enqueue(sPath);
+        QElapsedTimer timer;
+        timer.start();
+        const std::clock_t cpuStart = std::clock();
+        exporter.DoExportCSV();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+        cpuMs.push_back(double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC);
+        if (tables.shell.LastStatus() != QLatin1String("Created CSV."))
+            return 2;
+    }
+    QFile file(sPath);
+    file.open(QIODevice::ReadOnly);
+    const qsizetype lines = file.readAll().count('\n');
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    std::printf("Export CSV, %d check-ins and %d invitations of one event (%d rounds, %lld lines)\n", kRows,
+                kRows, kRounds, static_cast<long long>(lines));
+    std::printf("%-52s median %7.1f ms  worst %7.1f ms  (target %.0f ms) %s\n", "export to file",
+                ms[ms.size() / 2], ms.back(), kTargetMs, ms[ms.size() / 2] <= kTargetMs ? "ok" : "SLOW");
+    std::printf("%-52s median %7.1f ms  (processor time; the wall time above varies with machine load)\n",
+                "  (processor time)", cpuMs[cpuMs.size() / 2]);
+    return 0;
+}

@@ -1,0 +1,270 @@
+#include "EventTables.h"
+#include "app/ProgramState.h"
+#include "reports/RandomSelection.h"
+#include "reports/WinnerPopupPlan.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(WinnerPicture)
+
+class TestRandomSelection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void threeDrawsThenResetQuestion();
+    void declinedResetEndsQuietly();
+    void keysDifferingInCaseAreOnePerson();
+    void winnerOfOneEventNotDrawnInAnother();
+    void pausesGrowTowardTheWinner_data();
+    void pausesGrowTowardTheWinner();
+    void announcesWinnerWithEmptyCompany();
+    void clickDuringTheRunDownIsIgnored();
+    void noOneToSelect_data();
+    void noOneToSelect();
+    void drawIsUniform();
+    void popupGeometry();
+    void winnerPicture_data();
+    void winnerPicture();
+
+private:
+    void AddPerson(const QString& sEventID, const QString& sCardSN, const QString& sEmail,
+                   const QString& sLast);
+    void SelectEvent(const QString& sEventID) {
+        QVERIFY(m_tables->dm.cdsEvents.Locate("EventID", sEventID, LocateMode::Exact));
+    }
+    QString DrawOnce(int k);
+    QString Winner() { return m_tables->dm.cdsAttendance.FieldByName("LastName").AsString(); }
+
+    EventTables* m_tables = nullptr;
+    ProgramState m_state;
+    RandomSelection* m_selection = nullptr;
+    QList<int> m_pauses;
+    int m_popups = 0;
+    bool m_drawingDuringPopup = false;
+};
+
+void TestRandomSelection::init() {
+    m_tables = new EventTables;
+    QVERIFY(m_tables->loaded);
+    m_state = ProgramState();
+    m_pauses.clear();
+    m_popups = 0;
+    m_selection = new RandomSelection(m_tables->dm, m_state, m_tables->shell);
+    m_selection->SetPause([this](int ms) { m_pauses << ms; });
+    m_selection->SetPopupWinner([this] {
+        ++m_popups;
+        m_drawingDuringPopup = m_state.bDrawingInProgress;
+    });
+    m_tables->AddEvent("E1", "Open house", QDate(2026, 3, 14), {});
+    m_tables->AddEvent("E2", "Meeting", QDate(2026, 3, 15), {});
+    SelectEvent("E1");
+}
+
+void TestRandomSelection::cleanup() {
+    delete m_selection;
+    delete m_tables;
+}
+
+void TestRandomSelection::AddPerson(const QString& sEventID, const QString& sCardSN, const QString& sEmail,
+                                    const QString& sLast) {
+    QVariantMap fields{{"EventID", sEventID},
+                       {"LastName", sLast},
+                       {"FirstName", "F" + sLast},
+                       {"Company", "Co " + sLast},
+                       {"UTCCheckIn", 46000.5}};
+    if (!sCardSN.isEmpty())
+        fields.insert("CardSN", sCardSN);
+    if (!sEmail.isEmpty())
+        fields.insert("EmailAddress", sEmail);
+    AddRecord(*m_tables->dm.cdsAttendance.Clone(), fields);
+}
+
+QString TestRandomSelection::DrawOnce(int k) {
+    m_selection->SetDraw([k](int) { return k; });
+    m_selection->DoRandomSelect();
+    return Winner();
+}
+
+void TestRandomSelection::threeDrawsThenResetQuestion() {
+    AddPerson("E1", "A000000007", "", "Adams");
+    AddPerson("E1", "", "b@x.test", "Brown");
+    AddPerson("E1", "C000000021", "c@x.test", "Clark");
+    AddPerson("E1", "", "", "Nobody"); // no key: never drawn
+    QStringList winners;
+    for (int i = 0; i < 3; ++i)
+        winners << DrawOnce(0);
+    QCOMPARE(winners, (QStringList{"Adams", "Brown", "Clark"}));
+    QCOMPARE(m_popups, 3);
+    QVERIFY(m_drawingDuringPopup);
+    QVERIFY(!m_state.bDrawingInProgress);
+    QVERIFY(m_tables->shell.boxes.isEmpty());
+
+    m_tables->shell.QueueAnswer(mrYes);
+    QCOMPARE(DrawOnce(1), QStringLiteral("Brown"));
+    QCOMPARE(m_tables->shell.boxes.size(), 1);
+    const ScriptedShell::Box& box = m_tables->shell.boxes.first();
+    QCOMPARE(box.caption, QStringLiteral("Reset Random Selection"));
+    QCOMPARE(box.text, QStringLiteral("Everyone has been selected once. Do you wish to reset and continue?"));
+    QCOMPARE(box.buttons, mbYesNoCancel);
+    QCOMPARE(box.defaultButton, mbYes);
+    // After the reset only the new winner counts as drawn.
+    QVERIFY(m_selection->WasSelected("b@x.test"));
+    QVERIFY(!m_selection->WasSelected("A000000007"));
+}
+
+void TestRandomSelection::declinedResetEndsQuietly() {
+    AddPerson("E1", "A000000007", "", "Adams");
+    DrawOnce(0);
+    m_tables->shell.QueueAnswer(mrNo);
+    m_selection->DoRandomSelect();
+    QCOMPARE(m_tables->shell.boxes.size(), 1);
+    QCOMPARE(m_popups, 1);
+    QVERIFY(m_selection->WasSelected("A000000007"));
+}
+
+void TestRandomSelection::keysDifferingInCaseAreOnePerson() {
+    AddPerson("E1", "", "Pat@X.test", "Upper");
+    AddPerson("E1", "", "pat@x.test", "Lower");
+    QCOMPARE(DrawOnce(1), QStringLiteral("Lower"));
+    QVERIFY(m_selection->WasSelected("PAT@X.TEST"));
+    // Everyone has been drawn: the next click asks to start over.
+    m_tables->shell.QueueAnswer(mrCancel);
+    m_selection->DoRandomSelect();
+    QCOMPARE(m_tables->shell.boxes.size(), 1);
+    QCOMPARE(m_tables->shell.boxes.first().caption, QStringLiteral("Reset Random Selection"));
+}
+
+void TestRandomSelection::winnerOfOneEventNotDrawnInAnother() {
+    AddPerson("E1", "A000000007", "", "Adams");
+    AddPerson("E2", "A000000007", "", "Adams again");
+    AddPerson("E2", "B000000014", "", "Baker");
+    DrawOnce(0);
+    SelectEvent("E2");
+    // The only candidate left in E2 is Baker, whatever position is drawn from one.
+    QCOMPARE(DrawOnce(0), QStringLiteral("Baker"));
+}
+
+void TestRandomSelection::pausesGrowTowardTheWinner_data() {
+    QTest::addColumn<int>("k");
+    QTest::addColumn<bool>("firstDrawn");
+    QTest::addColumn<QString>("winner");
+    QTest::addColumn<QList<int>>("pauses");
+    QTest::newRow("index 0 stays on the first row") << 0 << false << "P0" << QList<int>{900};
+    QTest::newRow("index 2") << 2 << false << "P2" << QList<int>{600, 750, 900};
+    QTest::newRow("index 6 of 8") << 6 << false << "P6" << QList<int>{150, 300, 450, 600, 750, 900};
+    // A drawn person before the winner shifts the walk one row further, and the pauses grow on.
+    QTest::newRow("past a drawn row") << 1 << true << "P2" << QList<int>{750, 900, 1050};
+}
+
+void TestRandomSelection::pausesGrowTowardTheWinner() {
+    QFETCH(int, k);
+    QFETCH(bool, firstDrawn);
+    QFETCH(QString, winner);
+    QFETCH(QList<int>, pauses);
+    for (int i = 0; i < 8; ++i)
+        AddPerson("E1", QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0')), "",
+                  QStringLiteral("P%1").arg(i));
+    if (firstDrawn) {
+        DrawOnce(0);
+        m_pauses.clear();
+    }
+    QCOMPARE(DrawOnce(k), winner);
+    QCOMPARE(m_pauses, pauses);
+}
+
+void TestRandomSelection::announcesWinnerWithEmptyCompany() {
+    AddRecord(*m_tables->dm.cdsAttendance.Clone(),
+              {{"EventID", "E1"}, {"CardSN", "A000000007"}, {"FirstName", "Ann"}, {"LastName", "Lee"}});
+    DrawOnce(0);
+    QCOMPARE(m_tables->shell.statuses.size(), 1);
+    QCOMPARE(m_tables->shell.statuses.first().text, QStringLiteral("Selected Ann Lee ()"));
+    QVERIFY(m_tables->shell.statuses.first().logged);
+}
+
+void TestRandomSelection::clickDuringTheRunDownIsIgnored() {
+    AddPerson("E1", "A000000007", "", "Adams");
+    AddPerson("E1", "B000000014", "", "Baker");
+    m_selection->SetPause([this](int) { m_selection->DoRandomSelect(); });
+    DrawOnce(1);
+    QCOMPARE(m_popups, 1);
+    QCOMPARE(m_tables->shell.statuses.size(), 1);
+    QVERIFY(!m_selection->WasSelected("A000000007"));
+}
+
+void TestRandomSelection::noOneToSelect_data() {
+    QTest::addColumn<bool>("keyless");
+    QTest::newRow("no rows") << false;
+    QTest::newRow("only rows without a key") << true;
+}
+
+void TestRandomSelection::noOneToSelect() {
+    QFETCH(bool, keyless);
+    if (keyless)
+        AddPerson("E1", "", "", "Nobody");
+    AddPerson("E2", "A000000007", "", "Elsewhere");
+    m_selection->DoRandomSelect();
+    QCOMPARE(m_tables->shell.boxes.size(), 1);
+    const ScriptedShell::Box& box = m_tables->shell.boxes.first();
+    QCOMPARE(box.caption, QStringLiteral("Random Selection Aborted"));
+    QCOMPARE(box.text, QStringLiteral("There is no one to select. Random selection aborted."));
+    QCOMPARE(box.type, MsgDlgType::mtError);
+    QCOMPARE(m_popups, 0);
+}
+
+void TestRandomSelection::drawIsUniform() {
+    constexpr int kCandidates = 5;
+    constexpr int kDraws = 10000;
+    QList<int> counts(kCandidates, 0);
+    for (int i = 0; i < kDraws; ++i) {
+        const int k = DrawIndex(kCandidates);
+        QVERIFY(k >= 0 && k < kCandidates);
+        ++counts[k];
+    }
+    const int mean = kDraws / kCandidates;
+    for (int count : counts)
+        QVERIFY2(std::abs(count - mean) <= mean / 10,
+                 qPrintable(QStringLiteral("counts %1").arg(QString::number(count))));
+}
+
+void TestRandomSelection::popupGeometry() {
+    const WinnerPopupGeometry g = WinnerPopupGeometryFor(QSizeF(990, 1320));
+    QCOMPARE(g.scale, 5.0);
+    QCOMPARE(g.picture, QPointF(227.5, 310));
+    QCOMPARE(g.firstName, QPointF(227.5 + 495 + 20, 320));
+    QCOMPARE(g.lastName, QPointF(227.5 + 495 + 20, 410));
+}
+
+void TestRandomSelection::winnerPicture_data() {
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("photoShown");
+    QTest::addColumn<WinnerPicture>("picture");
+    QTest::addColumn<QString>("pending");
+    QTest::newRow("photo shown") << "A000000007"
+                                 << "https://photos.test/a" << true << WinnerPicture::ShownPhoto << "";
+    QTest::newRow("photo on its way")
+        << "A000000007"
+        << "https://photos.test/a" << false << WinnerPicture::Pending << "A000000007";
+    QTest::newRow("no address cached") << "A000000007"
+                                       << "" << false << WinnerPicture::Stock << "";
+    QTest::newRow("not in the cache") << "B000000014"
+                                      << "" << false << WinnerPicture::Stock << "";
+    QTest::newRow("no card") << ""
+                             << "" << false << WinnerPicture::Stock << "";
+}
+
+void TestRandomSelection::winnerPicture() {
+    QFETCH(QString, card);
+    QFETCH(QString, url);
+    QFETCH(bool, photoShown);
+    QFETCH(WinnerPicture, picture);
+    QFETCH(QString, pending);
+    AddRecord(*m_tables->dm.cdsAgentData.Clone(), {{"CardSN", "A000000007"}, {"PhotoURL", url}});
+    m_state.sPendingWinnerCardSN = QStringLiteral("Z000000000");
+    QCOMPARE(ChooseWinnerPicture(m_tables->dm.cdsAgentData, card, photoShown, m_state), picture);
+    QCOMPARE(m_state.sPendingWinnerCardSN, pending);
+}
+
+QTEST_GUILESS_MAIN(TestRandomSelection)
+#include "tst_randomselection.moc"
