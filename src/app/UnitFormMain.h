@@ -108,8 +108,6 @@ public:
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
     // Colours, background picture and layout mode of the Track view.
     TrackAppearance& Appearance() { return *m_appearance; }
-    AppearanceScreen& AppearanceWidgets() { return *m_appearanceScreen; }
-    TfrmSelectColor* SelectColorWindow() const { return frmSelectColor; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     // The export and the random selection of the Attendance view.
     AttendanceReports& Reports() { return *m_reports; }

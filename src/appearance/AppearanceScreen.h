@@ -33,8 +33,6 @@ public:
     bool IsMaximizedOrMinimized() const override;
     void FitWindowToTrack(const QSize& viewSize) override;
 
-    TDesignController& DesignController() { return m_designController; }
-
 private:
     bool IsChecked(const char* action) const;
 

@@ -21,8 +21,6 @@ class BackgroundImage {
 public:
     BackgroundImage(Settings& settings, Shell& shell, AppearanceHost& host);
 
-    const QImage& Picture() const { return m_picture; }
-
     // Start-up, after the settings are loaded: "none" shows no picture, a missing key the logo;
     // nothing when the settings could not be read.
     void LoadBackgroundImage();

@@ -72,9 +72,8 @@ bool TDesignController::eventFilter(QObject* watched, QEvent* event) {
 void TDesignController::MouseDown(TDesignControl& design, const QMouseEvent& event) {
     FStatus = QStringLiteral("down");
     Control = &design;
-    m_press = event.globalPosition().toPoint();
     m_drag = DesignDrag(design.DesignType, design.Limits, design.Control->geometry(),
-                        event.position().toPoint(), m_press);
+                        event.position().toPoint(), event.globalPosition().toPoint());
 }
 
 void TDesignController::MouseMove(TDesignControl& design, const QMouseEvent& event) {

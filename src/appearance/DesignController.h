@@ -31,9 +31,6 @@ public:
 
     // "down" while a button is held on a registered control, "up" otherwise.
     QString Status() const { return FStatus; }
-    // Where the mouse went down on the screen.
-    int CursorX() const { return m_press.x(); }
-    int CursorY() const { return m_press.y(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,5 +45,4 @@ private:
     QString FStatus;
     TDesignControl* Control = nullptr;
     DesignDrag m_drag;
-    QPoint m_press;
 };
