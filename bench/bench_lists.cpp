@@ -3,6 +3,7 @@
 // re-sorts and repaints it (target 150 ms). Then the whole program on an event of 100,000
 // rows: start-up with that event selected until the window has painted (target 1 s), and
 // opening the Attendance tab (target 200 ms).
+#include "BenchFigures.h"
 #include "EventTables.h"
 #include "FixedClock.h"
 
@@ -68,29 +69,6 @@ void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGe
         attendance->FieldByName("Uploaded").SetAsBoolean(true);
         attendance->Post();
     }
-}
-
-struct Figures {
-    double median;
-    double worst;
-};
-
-Figures Measure(int rounds, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
-
-void Report(const char* what, Figures figures, double target) {
-    std::printf("%-52s median %7.2f ms  worst %7.2f ms  (target %.0f ms) %s\n", what, figures.median,
-                figures.worst, target, figures.worst <= target ? "ok" : "SLOW");
 }
 } // namespace
 

@@ -59,6 +59,12 @@ struct SelectReaderResult {
     QString sReader;
 };
 
+// The "Select Color" dialog's answer: how it was closed and the colour selected in its list.
+struct SelectColorResult {
+    int modalResult = mrCancel;
+    quint32 clrColor = 0;
+};
+
 // A save-file chooser: its default suffix, its filter in the toolkit's form ("CSV File (*.csv)")
 // and the name it starts with. It never asks about an existing file itself.
 struct SaveFileRequest {
@@ -103,6 +109,10 @@ public:
     virtual bool IsWizardVisible() const = 0;
     virtual void OpenWizard() = 0;
     virtual SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) = 0;
+    // "Select Color" with the current colour preselected when the list holds it.
+    virtual SelectColorResult SelectColorDialog(quint32 clrCurrent) = 0;
+    // A file-open dialog showing every file: the chosen path, or an empty text when cancelled.
+    virtual QString OpenBackgroundImageDialog() = 0;
     // The chosen file's path, or empty when the chooser was cancelled.
     virtual QString SaveFileDialog(const SaveFileRequest& request) = 0;
     // The new-events wizard, from its first page and defaults.

@@ -7,8 +7,11 @@
 #include "app/UnitFormAbout.h"
 #include "app/UnitFormViewLog.h"
 #include "app/Version.h"
+#include "appearance/AppearanceScreen.h"
 #include "appearance/Settings.h"
 #include "appearance/SettingsScreen.h"
+#include "appearance/TrackAppearance.h"
+#include "appearance/UnitFormSelectColor.h"
 #include "cardreader/CardEvents.h"
 #include "cardreader/PcscLiteApi.h"
 #include "cardreader/ReaderSelection.h"
@@ -159,7 +162,7 @@ void TfrmMain::FormCreate() {
     m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
                                                     *this, *m_server, *m_trackingDisplay);
     LoadSettings();
-    m_trackView->ApplyColors(m_state.clrText, m_state.clrEditBoxBackground, m_state.clrPhotoBorder);
+    CreateAppearance();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
     frmWizard = new TfrmWizard(this);
@@ -209,6 +212,15 @@ void TfrmMain::CreateTracking() {
     connect(findChild<QAction*>(QStringLiteral("mmiEnableCardSNField")), &QAction::triggered, this,
             [this] { m_trackingInput->DoEnableCardSNField(); });
     m_trackingDisplay->ClearCheckInOut(true);
+}
+
+void TfrmMain::CreateAppearance() {
+    m_appearanceScreen = std::make_unique<AppearanceScreen>(
+        *this, *m_trackView, *m_settingsScreen, [this] { DoShowTrack(); }, [this] { UpdateTabOpacity(); });
+    m_appearance = std::make_unique<TrackAppearance>(m_state, *m_trackingDisplay, *this, *m_appearanceScreen,
+                                                     *m_settings);
+    ConnectAppearanceMenu(*this, *m_appearance);
+    m_appearance->ApplyAtStartup();
 }
 
 void TfrmMain::tmrPCSCDelayTimer() {
@@ -409,8 +421,10 @@ void TfrmMain::CreateSecondaryWindows() {
     addPending("Enter Norvane ID and Password");
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
-    for (const char* caption :
-         {"Attendra Server Address", "Sync Events", "Select Color", "Attendra Progress", "Attendra Update"})
+    addPending("Attendra Server Address");
+    addPending("Sync Events");
+    frmSelectColor = new TfrmSelectColor(this);
+    for (const char* caption : {"Attendra Progress", "Attendra Update"})
         addPending(caption);
     frmImportInvitees = new TfrmImportInvitees(*this, this);
 }
@@ -535,6 +549,21 @@ SelectReaderResult TfrmMain::SelectReaderDialog(const SelectReaderRequest& reque
     frmSelectReader->Init(request.readers, request.sProposed, request.reset);
     const int result = ShowModalCentred(frmSelectReader);
     return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectReader->SelectedReader()};
+}
+
+SelectColorResult TfrmMain::SelectColorDialog(quint32 clrCurrent) {
+    if (!frmSelectColor)
+        return {};
+    frmSelectColor->Preselect(clrCurrent);
+    const int result = ShowModalCentred(frmSelectColor);
+    return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectColor->SelectedColor()};
+}
+
+QString TfrmMain::OpenBackgroundImageDialog() {
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return ShowModalCentred(&dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 QString TfrmMain::SaveFileDialog(const SaveFileRequest& request) {

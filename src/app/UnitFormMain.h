@@ -36,6 +36,9 @@ class TrackingInput;
 class TrackView;
 class DataModule;
 class EventViews;
+class AppearanceScreen;
+class TrackAppearance;
+class TfrmSelectColor;
 class AttendanceReports;
 class TfrmWizard;
 class TfrmImportInvitees;
@@ -68,6 +71,8 @@ public:
     bool IsWizardVisible() const override;
     void OpenWizard() override;
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    SelectColorResult SelectColorDialog(quint32 clrCurrent) override;
+    QString OpenBackgroundImageDialog() override;
     QString SaveFileDialog(const SaveFileRequest& request) override;
     WizardResult ShowWizardDialog() override;
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
@@ -106,6 +111,8 @@ public:
     CardReaderHooks& CardReaderWiring() { return m_cardReaderHooks; }
     TPCSCConnector& PCSC() { return *pcsc; }
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
+    // Colours, background picture and layout mode of the Track view.
+    TrackAppearance& Appearance() { return *m_appearance; }
     TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     // The export and the random selection of the Attendance view.
     AttendanceReports& Reports() { return *m_reports; }
@@ -134,6 +141,7 @@ private:
     void LoadSettings();
     void CreateCardReader();
     void CreateTracking();
+    void CreateAppearance();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
@@ -164,6 +172,8 @@ private:
     std::unique_ptr<CheckInEngine> m_checkInEngine;
     std::unique_ptr<TrackingInput> m_trackingInput;
     std::unique_ptr<TrackView> m_trackView;
+    std::unique_ptr<AppearanceScreen> m_appearanceScreen;
+    std::unique_ptr<TrackAppearance> m_appearance;
     std::unique_ptr<AttendanceReports> m_reports;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
@@ -192,5 +202,6 @@ private:
     TfrmSelectReader* frmSelectReader = nullptr;
     TfrmImportInvitees* frmImportInvitees = nullptr;
     TfrmWizard* frmWizard = nullptr;
+    TfrmSelectColor* frmSelectColor = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

@@ -5,50 +5,64 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace {
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 const QByteArray kUtf16LEBom("\xFF\xFE", 2);
 const QByteArray kUtf16BEBom("\xFE\xFF", 2);
 
-struct KeyLine {
-    bool isKey = false;
-    QString key;
-    QString value;
-};
-
-KeyLine ParseKeyLine(const QString& sLine) {
-    const QString trimmed = sLine.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')) ||
-        trimmed.startsWith(QLatin1Char('[')))
+// The key of a "key=value" line, as a view into the line: the lines are scanned for every key
+// looked up, and a value may be megabytes long. Empty when the line holds no key.
+QStringView KeyOf(QStringView line) {
+    const QStringView trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#') || trimmed.startsWith(u'['))
         return {};
-    const int equals = trimmed.indexOf(QLatin1Char('='));
+    const qsizetype equals = trimmed.indexOf(u'=');
     if (equals <= 0)
         return {};
-    return {true, trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed()};
+    return trimmed.left(equals).trimmed();
+}
+
+QString ValueOf(QStringView line) {
+    const QStringView trimmed = line.trimmed();
+    return trimmed.mid(trimmed.indexOf(u'=') + 1).trimmed().toString();
 }
 
 // The name of the section a header line opens; a null text when the line is no header.
-QString SectionName(const QString& sLine) {
-    const QString trimmed = sLine.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('[')))
+QString SectionName(QStringView line) {
+    const QStringView trimmed = line.trimmed();
+    if (!trimmed.startsWith(u'['))
         return {};
-    const int close = trimmed.indexOf(QLatin1Char(']'));
+    const qsizetype close = trimmed.indexOf(u']');
     if (close < 0)
         return {};
-    return trimmed.mid(1, close - 1).trimmed();
+    return trimmed.mid(1, close - 1).trimmed().toString();
 }
 
-bool SameName(const QString& a, const QString& b) {
+bool SameName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString Decode(QStringConverter::Encoding encoding, const QByteArray& bytes, bool* pbValid = nullptr) {
-    QStringDecoder decoder(encoding);
+// Decodes; *pbValid turns false when the bytes are not of the encoding.
+QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* pbValid = nullptr) {
+    // Stateless: a sequence cut off at the end of the bytes is an error, not input still to come.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    if (pbValid)
-        *pbValid = !decoder.hasError();
+    if (pbValid && decoder.hasError())
+        *pbValid = false;
     return text;
+}
+
+QList<QByteArrayView> SplitAtLineFeeds(QByteArrayView bytes) {
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    for (qsizetype feed = bytes.indexOf('\n'); feed >= 0; feed = bytes.indexOf('\n', start)) {
+        lines.append(bytes.sliced(start, feed - start));
+        start = feed + 1;
+    }
+    lines.append(bytes.sliced(start));
+    return lines;
 }
 
 QByteArray Encode(QStringConverter::Encoding encoding, const QString& sText, bool bBom) {
@@ -72,27 +86,32 @@ QString OneLine(QString sValue) {
 
 IniFile IniFile::FromBytes(const QByteArray& bytes) {
     IniFile file;
-    QString text;
-    if (bytes.startsWith(kUtf8Bom)) {
-        file.m_encoding = Encoding::Utf8Bom;
-        text = Decode(QStringConverter::Utf8, bytes.mid(kUtf8Bom.size()));
-    } else if (bytes.startsWith(kUtf16LEBom)) {
-        file.m_encoding = Encoding::Utf16LEBom;
-        text = Decode(QStringConverter::Utf16LE, bytes.mid(kUtf16LEBom.size()));
-    } else if (bytes.startsWith(kUtf16BEBom)) {
-        file.m_encoding = Encoding::Utf16BEBom;
-        text = Decode(QStringConverter::Utf16BE, bytes.mid(kUtf16BEBom.size()));
+    if (bytes.startsWith(kUtf16LEBom) || bytes.startsWith(kUtf16BEBom)) {
+        const bool bLittle = bytes.startsWith(kUtf16LEBom);
+        file.m_encoding = bLittle ? Encoding::Utf16LEBom : Encoding::Utf16BEBom;
+        const QString text = Decode(bLittle ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                                    QByteArrayView(bytes).sliced(kUtf16LEBom.size()));
+        file.m_lines = text.split(QLatin1Char('\n'));
     } else {
-        bool bValidUtf8 = false;
-        text = Decode(QStringConverter::Utf8, bytes, &bValidUtf8);
-        if (!bValidUtf8) {
+        // 8-bit text is split at its line feeds before decoding, so a long value is copied once.
+        QByteArrayView body(bytes);
+        if (bytes.startsWith(kUtf8Bom)) {
+            file.m_encoding = Encoding::Utf8Bom;
+            body = body.sliced(kUtf8Bom.size());
+        }
+        bool bValidUtf8 = true;
+        for (QByteArrayView line : SplitAtLineFeeds(body))
+            file.m_lines.append(Decode(QStringConverter::Utf8, line, &bValidUtf8));
+        if (!bValidUtf8 && file.m_encoding == Encoding::Utf8) {
             file.m_encoding = Encoding::Latin1;
-            text = QString::fromLatin1(bytes);
+            file.m_lines.clear();
+            for (QByteArrayView line : SplitAtLineFeeds(body))
+                file.m_lines.append(QString::fromLatin1(line));
         }
     }
-    if (text.contains(QLatin1String("\r\n")))
+    // The first line break tells the file's kind.
+    if (file.m_lines.size() > 1 && file.m_lines.first().endsWith(QLatin1Char('\r')))
         file.m_newline = QStringLiteral("\r\n");
-    file.m_lines = text.split(QLatin1Char('\n'));
     if (!file.m_lines.isEmpty() && file.m_lines.last().isEmpty())
         file.m_lines.removeLast();
     for (QString& line : file.m_lines)
@@ -102,24 +121,44 @@ IniFile IniFile::FromBytes(const QByteArray& bytes) {
 }
 
 QByteArray IniFile::ToBytes() const {
-    QString text = m_lines.join(m_newline);
-    if (!m_lines.isEmpty())
-        text += m_newline;
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    bool bBom = false;
     switch (m_encoding) {
     case Encoding::Utf8Bom:
-        return Encode(QStringConverter::Utf8, text, true);
+        bBom = true;
+        break;
     case Encoding::Utf16LEBom:
-        return Encode(QStringConverter::Utf16LE, text, true);
+        encoding = QStringConverter::Utf16LE;
+        bBom = true;
+        break;
     case Encoding::Utf16BEBom:
-        return Encode(QStringConverter::Utf16BE, text, true);
+        encoding = QStringConverter::Utf16BE;
+        bBom = true;
+        break;
     case Encoding::Latin1:
-        if (FitsLatin1(text))
-            return text.toLatin1();
+        if (std::all_of(m_lines.cbegin(), m_lines.cend(), FitsLatin1))
+            encoding = QStringConverter::Latin1;
         break;
     case Encoding::Utf8:
         break;
     }
-    return text.toUtf8();
+    if (m_lines.isEmpty())
+        return Encode(encoding, QString(), bBom);
+    // Line by line into one buffer: a value may be megabytes long, and joining the lines first
+    // would copy it twice more.
+    QStringEncoder encoder(encoding,
+                           bBom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    qsizetype chars = 0;
+    for (const QString& line : m_lines)
+        chars += line.size() + m_newline.size();
+    QByteArray bytes;
+    bytes.reserve(
+        chars * (encoding == QStringConverter::Utf8 || encoding == QStringConverter::Latin1 ? 1 : 2) + 4);
+    for (const QString& line : m_lines) {
+        bytes += encoder.encode(line);
+        bytes += encoder.encode(m_newline);
+    }
+    return bytes;
 }
 
 bool IniFile::Load(const QString& sPath) {
@@ -170,8 +209,8 @@ int IniFile::FindKey(const QString& sSection, const QString& sKey) const {
     if (range.first < 0)
         return -1;
     for (int i = range.first + 1; i < range.end; ++i) {
-        const KeyLine line = ParseKeyLine(m_lines.at(i));
-        if (line.isKey && SameName(line.key, sKey))
+        const QStringView key = KeyOf(m_lines.at(i));
+        if (!key.isEmpty() && SameName(key, sKey))
             return i;
     }
     return -1;
@@ -191,14 +230,13 @@ bool IniFile::Contains(const QString& sSection, const QString& sKey) const {
 
 QString IniFile::Value(const QString& sSection, const QString& sKey, const QString& sDefault) const {
     const int line = FindKey(sSection, sKey);
-    return line < 0 ? sDefault : ParseKeyLine(m_lines.at(line)).value;
+    return line < 0 ? sDefault : ValueOf(m_lines.at(line));
 }
 
 void IniFile::SetValue(const QString& sSection, const QString& sKey, const QString& sValue) {
     const int existing = FindKey(sSection, sKey);
     if (existing >= 0) {
-        const KeyLine line = ParseKeyLine(m_lines.at(existing));
-        m_lines[existing] = line.key + QLatin1Char('=') + OneLine(sValue);
+        m_lines[existing] = KeyOf(m_lines.at(existing)).toString() + QLatin1Char('=') + OneLine(sValue);
         return;
     }
     Range range = SectionRange(sSection);
@@ -223,9 +261,9 @@ QStringList IniFile::Keys(const QString& sSection) const {
     if (range.first < 0)
         return keys;
     for (int i = range.first + 1; i < range.end; ++i) {
-        const KeyLine line = ParseKeyLine(m_lines.at(i));
-        if (line.isKey)
-            keys << line.key;
+        const QStringView key = KeyOf(m_lines.at(i));
+        if (!key.isEmpty())
+            keys << key.toString();
     }
     return keys;
 }

@@ -35,14 +35,17 @@ void Settings::LoadSettings() {
     IniFile file;
     // An unreadable file, or a folder that cannot be made, leaves every default in place and
     // nothing is overwritten.
+    const bool bMissing = !QFileInfo::exists(FilePath());
     const bool bReadable = EnsureFolder() && file.Load(FilePath());
+    m_loaded = bReadable;
     if (bReadable)
         m_values = ReadSettingsValues(file);
     m_host.ApplyShowHiddenEvents(m_values.bShowHiddenEvents);
     SelectStartupEvent();
     HandOverProgramValues();
     ApplyToScreen();
-    if (bReadable)
+    // Only a missing file is written: an existing one would be written back unchanged.
+    if (bReadable && bMissing)
         file.Save(FilePath());
     LoadStatusPictures();
 }

@@ -24,7 +24,12 @@ public:
     void SetProgramFolder(const QString& sFolder) { m_programFolder = sFolder; }
 
     QString FilePath() const;
+    // Creates the settings folder when missing; false when it cannot be, and then nothing is read
+    // or written.
+    bool EnsureFolder() const;
     void LoadSettings();
+    // Whether LoadSettings could read the file (a missing file reads as empty).
+    bool Loaded() const { return m_loaded; }
     void SaveSettings();
 
     // Values owned elsewhere but kept here between loading and saving (background colour and
@@ -33,7 +38,6 @@ public:
     const SettingsValues& Values() const { return m_values; }
 
 private:
-    bool EnsureFolder() const;
     void SelectStartupEvent();
     void HandOverProgramValues();
     void ApplyToScreen();
@@ -47,4 +51,5 @@ private:
     QString m_folder;
     QString m_programFolder;
     SettingsValues m_values;
+    bool m_loaded = false;
 };

@@ -184,6 +184,7 @@ SettingsValues ReadSettingsValues(const IniFile& file) {
     if (file.Contains(kSection, QStringLiteral("ServerURL")))
         v.sServerURL = Text(file, "ServerURL");
     v.sTrustedCAFile = Text(file, "TrustedCAFile");
+    v.sBackgroundImage = Text(file, "BackgroundImage");
     return v;
 }
 

@@ -64,6 +64,8 @@ struct SettingsValues {
     QDateTime dtLastUpdateCheck{QDate(2000, 1, 1), QTime(0, 0)};
     QString sServerURL;     // read only; null when the file has none
     QString sTrustedCAFile; // read only
+    // The stored background picture as read at start; the picture's own code writes the key.
+    QString sBackgroundImage;
 
     SettingsValues();
     bool ColumnShown(const QString& sField) const;

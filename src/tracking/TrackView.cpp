@@ -2,10 +2,10 @@
 
 #include "app/Labels.h"
 #include "app/Pictures.h"
+#include "appearance/BackgroundPicture.h"
 #include "tracking/TrackingInput.h"
 #include "tracking/TrackingScreen.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,11 +53,8 @@ void SetLabel(QLabel* label, const QString& sText, bool bVisible) {
 TrackView::TrackView(TrackingScreen& screen, TrackingInput& input, QWidget* parent)
     : QWidget(parent), m_screen(screen), m_input(input) {
     setObjectName(QStringLiteral("TrackView"));
-    imgBackground = new QLabel(this);
+    imgBackground = new BackgroundPicture(this);
     imgBackground->setObjectName(QStringLiteral("imgBackground"));
-    auto* fade = new QGraphicsOpacityEffect(imgBackground);
-    fade->setOpacity(0.1);
-    imgBackground->setGraphicsEffect(fade);
 
     lblCardSNEmailAddress = AddLabel("lblCardSNEmailAddress", {10, 12}, 0, true);
     // Two lines of prompt fit the designed gap above the entry box.
@@ -159,6 +156,13 @@ void TrackView::ApplyColors(quint32 clrText, quint32 clrEditBoxBackground, quint
     imgAgent->setPalette(border);
 }
 
+void TrackView::ApplyBackgroundColor(quint32 clrBackground) {
+    QPalette fill = palette();
+    fill.setColor(QPalette::Window, QColor::fromRgba(clrBackground));
+    setPalette(fill);
+    setAutoFillBackground(true);
+}
+
 void TrackView::BuildStockPictures() {
     auto* pnlImages = new QWidget(this);
     pnlImages->setObjectName(QStringLiteral("pnlImages"));
@@ -236,7 +240,8 @@ void TrackView::edtCardSNEdited(const QString& sText) {
 }
 
 void TrackView::FocusEntryBox() {
-    if (isVisible() && edtCardSN->isEnabled())
+    // An entry box that refuses focus is held by layout mode: nothing may be typed into its sample.
+    if (isVisible() && edtCardSN->isEnabled() && edtCardSN->focusPolicy() != Qt::NoFocus)
         edtCardSN->setFocus();
 }
 

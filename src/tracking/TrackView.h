@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QWidget>
 
+class BackgroundPicture;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -25,8 +26,10 @@ public:
     // Colours as ARGB values: the labels' and entry box's text, the fill behind the entry box's
     // text (transparent at alpha 0) and the photo's border.
     void ApplyColors(quint32 clrText, quint32 clrEditBoxBackground, quint32 clrPhotoBorder);
+    // The fill of the view behind the background picture, as an ARGB value.
+    void ApplyBackgroundColor(quint32 clrBackground);
 
-    QLabel* imgBackground = nullptr;
+    BackgroundPicture* imgBackground = nullptr;
     QLabel* lblCardSNEmailAddress = nullptr;
     QLineEdit* edtCardSN = nullptr;
     QProgressBar* imgSerialNumberLoader = nullptr;

@@ -63,6 +63,9 @@ void TrackingInput::edtCardSNTyping() {
 }
 
 void TrackingInput::edtCardSNChange() {
+    // In layout mode the entry box holds a sample and its OK button is one too.
+    if (m_state.bLayoutMode)
+        return;
     // Any value may name an invitee: leaving the box (for the OK button) must not hide OK.
     if (m_runner.SelectedEvent().requireInvitation) {
         if (!DecideCheckinValue(Text()).isEmpty())

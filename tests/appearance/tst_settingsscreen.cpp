@@ -1,5 +1,6 @@
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "SettingsFile.h"
 #include "app/UnitFormMain.h"
 #include "appearance/Settings.h"
 #include "events/EventViews.h"
@@ -14,17 +15,6 @@
 #include <QTest>
 
 namespace {
-QString SettingsPath() {
-    return DefaultSettingsFolder() + QStringLiteral("/Attendra.ini");
-}
-
-void WriteSettings(const QByteArray& bytes) {
-    QDir().mkpath(DefaultSettingsFolder());
-    QFile file(SettingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Events in the data folder, as a previous run left them: identifier, date, hidden.
 struct StoredEvent {
     const char* id;
@@ -47,11 +37,6 @@ void WriteEvents(const QVector<StoredEvent>& stored) {
 
 QString SelectedEventID(TfrmMain& window) {
     return window.Data().cdsEvents.FieldByName("EventID").AsString();
-}
-
-QByteArray ReadSettings() {
-    QFile file(SettingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 } // namespace
 

@@ -35,6 +35,9 @@ public:
     bool IsWizardVisible() const override { return wizardVisible; }
     void OpenWizard() override { ++wizardOpenings; }
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    // Colour and picture choices are cancelled.
+    SelectColorResult SelectColorDialog(quint32) override { return {}; }
+    QString OpenBackgroundImageDialog() override { return {}; }
     // Answers from saveFileAnswers, or cancels.
     QString SaveFileDialog(const SaveFileRequest& request) override;
     WizardResult ShowWizardDialog() override;

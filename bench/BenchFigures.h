@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+// The median and worst of several timed rounds, in milliseconds.
+struct Figures {
+    double median;
+    double worst;
+};
+
+// Times `work` `rounds` times; `prepare` runs before each round, untimed.
+inline Figures Measure(int rounds, const std::function<void()>& prepare, const std::function<void()>& work) {
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+// One line: what was measured, its figures, and whether the worst round met the target.
+inline void Report(const char* what, Figures figures, double target) {
+    std::printf("%-52s median %7.2f ms  worst %7.2f ms  (target %.0f ms) %s\n", what, figures.median,
+                figures.worst, target, figures.worst <= target ? "ok" : "SLOW");
+}

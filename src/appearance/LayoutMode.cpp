@@ -1,0 +1,133 @@
+#include "appearance/LayoutMode.h"
+
+#include "app/ProgramState.h"
+#include "app/Shell.h"
+#include "appearance/BackgroundImage.h"
+#include "appearance/Colors.h"
+#include "appearance/DesignDrag.h"
+#include "appearance/Settings.h"
+#include "tracking/TrackingDisplay.h"
+
+const QVector<DesignRegistration> kTrackDesignControls = {
+    {"lblCardSNEmailAddress", dtMove, 0, 0},
+    {"edtCardSN", dtMove, 0, 0},
+    {"btnOK", dtMove, 0, 0},
+    {"imgCheckedIn", dtMove, 0, 0},
+    {"imgCheckedOut", dtMove, 0, 0},
+    {"imgError", dtMove | dtResize, 0, 0},
+    {"imgAgent", dtMove | dtResize | dtKeepProportions, 300, 300},
+    {"lblFirstName", dtMove, 0, 0},
+    {"lblLastName", dtMove, 0, 0},
+    {"lblCompanyName", dtMove, 0, 0},
+    {"lblAgentStatus", dtMove, 0, 0},
+    {"lblAdditionalInfo", dtMove, 0, 0},
+    {"lblCount", dtMove, 0, 0},
+};
+
+namespace {
+const QSize kTrackViewSize(570, 360);
+
+// A label keeps its own text unless it shows nothing, then it shows its sample.
+void SampleLabel(QString& sText, bool& bVisible, const char* sample) {
+    if (sText.isEmpty() || !bVisible)
+        sText = QLatin1String(sample);
+    bVisible = true;
+}
+
+bool ShowsPhoto(const TrackingScreenState& s) {
+    return s.photoVisible && (!s.photo.isNull() || s.placeholderPhoto);
+}
+} // namespace
+
+LayoutMode::LayoutMode(ProgramState& state, TrackingDisplay& display, Shell& shell, AppearanceHost& host,
+                       Settings& settings, Colors& colors, BackgroundImage& background)
+    : m_state(state), m_display(display), m_shell(shell), m_host(host), m_settings(settings),
+      m_colors(colors), m_background(background) {}
+
+void LayoutMode::mmiLayoutModeClick() {
+    const bool bEntering = !m_state.bLayoutMode;
+    if (bEntering)
+        m_host.ShowTrack();
+    DoLayoutMode(bEntering);
+    m_host.ShowLayoutLook(bEntering);
+    m_shell.Status(bEntering ? QStringLiteral("Layout mode. Click 'Toggle Layout Mode' from the view menu to "
+                                              "return to normal operation.")
+                             : QStringLiteral("Exited Layout Mode."),
+                   false);
+}
+
+void LayoutMode::DoLayoutMode(bool bBoolean) {
+    if (bBoolean) {
+        m_state.bLayoutMode = true;
+        m_host.RegisterDesignControls(kTrackDesignControls);
+        // What the view shows now comes back when layout mode ends; results shown meanwhile are
+        // recorded over it.
+        const TrackingScreenState current = m_display.State();
+        m_display.Screen().Record([&current](TrackingScreenState& s) { s = current; });
+        ShowSamples();
+        return;
+    }
+    m_state.bLayoutMode = false;
+    m_host.ClearDesignControls();
+    m_settings.SaveSettings();
+    RestoreRecorded();
+}
+
+void LayoutMode::ShowSamples() {
+    m_display.Screen().Update([](TrackingScreenState& s) {
+        if (s.cardSNText.isEmpty())
+            s.cardSNText = QStringLiteral("A123456789");
+        s.cardSNEnabled = true;
+        SampleLabel(s.firstName, s.firstNameVisible, "FirstName");
+        SampleLabel(s.lastName, s.lastNameVisible, "LastName");
+        SampleLabel(s.companyName, s.companyNameVisible, "Company Name");
+        SampleLabel(s.agentStatus, s.agentStatusVisible, "Agent Status");
+        SampleLabel(s.additionalInfo, s.additionalInfoVisible, "Additional Info");
+        SampleLabel(s.count, s.countVisible, "123");
+        if (!ShowsPhoto(s)) {
+            s.placeholderPhoto = true;
+            s.photoVisible = true;
+        }
+        if (!s.errorVisible) {
+            s.errorPicture = ErrorPicture::Error;
+            s.errorVisible = true;
+        }
+        s.okVisible = s.checkedInVisible = s.checkedOutVisible = true;
+    });
+}
+
+void LayoutMode::RestoreRecorded() {
+    const TrackingScreenState before = m_display.Screen().Recorded();
+    m_display.Screen().Update([&before](TrackingScreenState& s) {
+        // The busy indicators and the photo box's size stay as they are now.
+        const TrackingScreenState now = s;
+        s = before;
+        s.serialNumberLoaderVisible = now.serialNumberLoaderVisible;
+        s.photoLoaderVisible = now.photoLoaderVisible;
+        s.photoWidth = now.photoWidth;
+        s.photoHeight = now.photoHeight;
+    });
+    if (!ShowsPhoto(before))
+        m_display.ClearAgentPhoto();
+}
+
+void LayoutMode::miResetLayoutClick() {
+    DoResetLayout();
+    m_settings.SaveSettings();
+    m_background.SaveBackgroundImage();
+}
+
+void LayoutMode::DoResetLayout() {
+    const int answer = m_shell.CustomMessageDlg(
+        QStringLiteral("Are you sure that you wish to reset the layout?"), MsgDlgType::mtConfirmation,
+        mbYesNoCancel, mbCancel, QStringLiteral("Reset Layout"));
+    if (answer != mrYes)
+        return;
+    m_host.ShowTrack();
+    m_background.DoResetBackgroundImage();
+    m_colors.DoResetColors();
+    for (const ControlPositionKey& key : kControlPositionKeys)
+        m_host.MoveControl(QLatin1String(key.control), key.defaultPosition);
+    if (!m_host.IsMaximizedOrMinimized())
+        m_host.FitWindowToTrack(kTrackViewSize);
+}
