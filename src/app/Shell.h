@@ -76,4 +76,8 @@ public:
     virtual bool IsWizardVisible() const = 0;
     virtual void OpenWizard() = 0;
     virtual SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) = 0;
+    // The transfer progress window: shown (not modally) with the percentage of a long reply,
+    // closed when the transfer ends.
+    virtual void ShowTransferProgress(int iPercent) = 0;
+    virtual void CloseTransferProgress() = 0;
 };

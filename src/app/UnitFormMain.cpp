@@ -13,7 +13,10 @@
 #include "cardreader/TPCSCConnector.h"
 #include "cardreader/UnitFormSelectReader.h"
 #include "events/EventViews.h"
-#include "server/UnreachableServer.h"
+#include "server/UnitFormDownloadProgress.h"
+#include "server/UnitFormServerURL.h"
+#include "server/UnitFormUserName.h"
+#include "server/WebService.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
 #include "tracking/TrackView.h"
@@ -32,6 +35,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -141,8 +145,7 @@ void TfrmMain::FormCreate() {
         m_terminateRequested = true;
         return;
     }
-    // Until the program speaks to the web service, its calls fail as an unreachable server does.
-    m_server = std::make_unique<UnreachableServer>(*this, m_state);
+    m_server = std::make_unique<WebService>(*this, m_state, *m_trackingDisplay, m_clock);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
     CreateTracking();
     LoadSettings();
@@ -343,7 +346,8 @@ void TfrmMain::BuildDesignedMenu() {
     connect(AddEntry(help, QStringLiteral("View Status Log..."), "mmiViewStatusLog"), &QAction::triggered,
             this, &TfrmMain::DoShowStatusLog);
     AddSeparator(help);
-    AddEntry(help, QStringLiteral("Server Address..."), "mmiServerAddress");
+    connect(AddEntry(help, QStringLiteral("Server Address..."), "mmiServerAddress"), &QAction::triggered,
+            this, &TfrmMain::mmiServerAddressClick);
 }
 
 void TfrmMain::InjectMenu() {
@@ -384,11 +388,14 @@ void TfrmMain::CreateSecondaryWindows() {
         m_pendingWindows.append(window);
     };
     frmSelectReader = new TfrmSelectReader(this);
-    addPending("Enter Norvane ID and Password");
+    frmUserName = new TfrmUserName(this);
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
-    for (const char* caption : {"Attendra Server Address", "Sync Events", "Select Color", "Attendra Progress",
-                                "Attendra Update", "Import Invitations"})
+    frmServerURL = new TfrmServerURL(m_state, this);
+    for (const char* caption : {"Sync Events", "Select Color"})
+        addPending(caption);
+    frmDownloadProgress = new TfrmDownloadProgress(this);
+    for (const char* caption : {"Attendra Update", "Import Invitations"})
         addPending(caption);
 }
 
@@ -464,9 +471,44 @@ GuestBookResult TfrmMain::ShowGuestBookDialog(const GuestBookRequest& request) {
     return {result == mrOk ? mrOk : mrCancel, typed};
 }
 
-LoginResult TfrmMain::LoginDialog(LoginDialogUse) {
-    // No login window is wired yet: the answer is a refusal, which the callers report.
-    return {};
+LoginResult TfrmMain::LoginDialog(LoginDialogUse use) {
+    if (!frmUserName)
+        return {};
+    if (use == LoginDialogUse::ReadCurrent)
+        return {mrNone, frmUserName->UserName(), frmUserName->Password()};
+    frmUserName->Init();
+    const int result = ShowModalCentred(frmUserName);
+    return {result == mrOk ? mrOk : mrCancel, frmUserName->UserName(), frmUserName->Password()};
+}
+
+void TfrmMain::ShowTransferProgress(int iPercent) {
+    if (!frmDownloadProgress)
+        return;
+    frmDownloadProgress->Label1->setText(lblStatusBar->text());
+    frmDownloadProgress->ProgressBar1->setValue(iPercent);
+    frmDownloadProgress->adjustSize();
+    CentreOverThis(*frmDownloadProgress);
+    frmDownloadProgress->show();
+}
+
+void TfrmMain::CloseTransferProgress() {
+    if (frmDownloadProgress)
+        frmDownloadProgress->hide();
+}
+
+void TfrmMain::mmiServerAddressClick() {
+    DoServerAddress();
+}
+
+void TfrmMain::DoServerAddress() {
+    if (!frmServerURL)
+        return;
+    frmServerURL->Init();
+    frmServerURL->adjustSize();
+    CentreOverThis(*frmServerURL);
+    frmServerURL->show();
+    frmServerURL->raise();
+    frmServerURL->activateWindow();
 }
 
 bool TfrmMain::IsWizardVisible() const {

@@ -21,6 +21,9 @@ class TfrmViewLog;
 class TfrmAbout;
 class TfrmPIN;
 class TfrmSelectReader;
+class TfrmUserName;
+class TfrmServerURL;
+class TfrmDownloadProgress;
 class PcscApi;
 class TPCSCConnector;
 class CardEvents;
@@ -64,6 +67,8 @@ public:
     bool IsWizardVisible() const override;
     void OpenWizard() override;
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    void ShowTransferProgress(int iPercent) override;
+    void CloseTransferProgress() override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -78,6 +83,9 @@ public:
     void DoShowAbout();
     void DoSelectSmartCardReader();
     void mmiSelectSmartCardReaderClick();
+    // The Server Address window, shown without waiting.
+    void DoServerAddress();
+    void mmiServerAddressClick();
     void tmrPCSCDelayTimer();
 
     void imgTrackClick() { DoShowTrack(); }
@@ -172,5 +180,8 @@ private:
     TfrmCardlessCheckin* frmCardlessCheckin = nullptr;
     TfrmPIN* frmPIN = nullptr;
     TfrmSelectReader* frmSelectReader = nullptr;
+    TfrmUserName* frmUserName = nullptr;
+    TfrmServerURL* frmServerURL = nullptr;
+    TfrmDownloadProgress* frmDownloadProgress = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

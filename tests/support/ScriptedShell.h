@@ -35,6 +35,8 @@ public:
     bool IsWizardVisible() const override { return wizardVisible; }
     void OpenWizard() override { ++wizardOpenings; }
     SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
+    void ShowTransferProgress(int iPercent) override { progress.append(iPercent); }
+    void CloseTransferProgress() override { ++progressClosings; }
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -61,6 +63,8 @@ public:
     QQueue<SelectReaderAnswer> selectReaderAnswers;
     QList<SelectReaderRequest> selectReaderRequests;
     QList<QStringList> selectReaderResetLists; // what each Reset refilled the list with
+    QList<int> progress;                       // each percentage the progress window showed
+    int progressClosings = 0;
 
 private:
     QQueue<int> m_answers;
