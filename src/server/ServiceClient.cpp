@@ -11,8 +11,37 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr qint64 kProgressThreshold = 1000;
+
+// A request body that can be read only once. The network stack sends a request again on a new
+// connection when the first closed without an answer; a check-in must never go twice, so the
+// body cannot be rewound and that second attempt fails instead (ContentReSendError).
+class OnceReadBody : public QIODevice {
+public:
+    OnceReadBody(QByteArray body, QObject* parent) : QIODevice(parent), m_body(std::move(body)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = std::min(maxSize, m_body.size() - m_read);
+        std::memcpy(data, m_body.constData() + m_read, static_cast<size_t>(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
 
 QString DecodeBody(const QByteArray& body, const QNetworkReply& reply) {
     const QString type = reply.header(QNetworkRequest::ContentTypeHeader).toString();
@@ -41,7 +70,8 @@ void Judge(ServiceReply& result, const QNetworkReply& reply) {
         result.message = QStringLiteral("HTTP/1.1 %1 %2")
                              .arg(result.httpStatus)
                              .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    } else if (reply.error() == QNetworkReply::RemoteHostClosedError) {
+    } else if (reply.error() == QNetworkReply::RemoteHostClosedError ||
+               reply.error() == QNetworkReply::ContentReSendError) {
         result.error = RequestError::ClosedGracefully;
         result.message = QStringLiteral("Connection Closed Gracefully.");
     } else if (reply.error() != QNetworkReply::NoError) {
@@ -85,7 +115,13 @@ ServiceReply ServiceClient::Post(const QString& sURL, const QList<FormLine>& lin
     QNetworkRequest request = Request(sURL);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    return Wait(m_manager.post(request, EncodeForm(lines)), timeOuts);
+    QByteArray body = EncodeForm(lines);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* once = new OnceReadBody(std::move(body), nullptr);
+    QNetworkReply* reply = m_manager.post(request, once);
+    once->setParent(reply);
+    return Wait(reply, timeOuts);
 }
 
 ServiceReply ServiceClient::Get(const QString& sURL, TimeOuts timeOuts) {
@@ -134,8 +170,10 @@ ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts) {
     limit.stop();
     m_shell.CloseTransferProgress();
 
-    result.body = reply->readAll();
-    result.text = DecodeBody(result.body, *reply);
+    if (reply->isOpen()) {
+        result.body = reply->readAll();
+        result.text = DecodeBody(result.body, *reply);
+    }
     if (result.error == RequestError::None && !tlsErrors.isEmpty())
         result = {RequestError::Other, UntrustedCertificateText(tlsErrors), 0, {}, {}};
     else if (result.error == RequestError::None)
