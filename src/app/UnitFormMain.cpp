@@ -486,7 +486,6 @@ void TfrmMain::ShowTransferProgress(int iPercent) {
         return;
     frmDownloadProgress->Label1->setText(lblStatusBar->text());
     frmDownloadProgress->ProgressBar1->setValue(iPercent);
-    frmDownloadProgress->adjustSize();
     CentreOverThis(*frmDownloadProgress);
     frmDownloadProgress->show();
 }

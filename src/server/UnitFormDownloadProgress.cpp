@@ -18,4 +18,5 @@ TfrmDownloadProgress::TfrmDownloadProgress(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(Label1);
     column->addWidget(ProgressBar1);
+    column->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -29,6 +29,7 @@ TfrmServerURL::TfrmServerURL(ProgramState& state, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Server Address:"), this), 1, 0, 1, 2);
     grid->addWidget(edtServerURL, 2, 0);
     grid->addWidget(btnDefault, 2, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(edtServerURL, &QLineEdit::textChanged, this, &TfrmServerURL::edtServerURLChange);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmServerURL::btnDefaultClick);

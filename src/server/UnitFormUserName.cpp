@@ -36,6 +36,7 @@ TfrmUserName::TfrmUserName(QWidget* parent)
     grid->addWidget(btnCancel, 2, 2);
     grid->setColumnMinimumWidth(1, 110);
     grid->setColumnMinimumWidth(2, 110);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(edtUserName, &QLineEdit::textEdited, this, &TfrmUserName::edtTyping);
     connect(edtPassword, &QLineEdit::textEdited, this, &TfrmUserName::edtTyping);

@@ -3,11 +3,13 @@
 #include "TestWebService.h"
 #include "app/ProgramState.h"
 #include "server/FormEncoding.h"
+#include "server/TlsConfiguration.h"
 #include "server/WebService.h"
 #include "store/Conversions.h"
 #include "tracking/TrackingDisplay.h"
 
 #include <QJsonDocument>
+#include <QSslCertificate>
 #include <QTest>
 
 namespace {
@@ -478,6 +480,10 @@ void TestWebServiceClient::tlsRefusesWhatItCannotVerify() {
     const CardHolder found = LookUp(kCard);
     if (failure.isEmpty()) {
         QCOMPARE(found.sCardSN, kCard);
+        // The named CA adds to the system's roots; it does not replace them.
+        const QList<QSslCertificate> roots = ServiceTlsConfiguration(m_state.sTrustedCAFile).caCertificates();
+        QVERIFY(roots.size() > 1);
+        QVERIFY(QSslConfiguration::systemCaCertificates().size() + 1 == roots.size());
         return;
     }
     QVERIFY(found.sCardSN.isEmpty());
