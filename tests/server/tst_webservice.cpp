@@ -432,9 +432,11 @@ void TestWebServiceClient::lookUp() {
 void TestWebServiceClient::timeOuts_data() {
     QTest::addColumn<QString>("listener");
     QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<int>("connectMs");
     QTest::addColumn<QString>("message");
-    QTest::newRow("connect") << "silent" << QByteArray() << "Failed to get user data. Connect timed out.";
-    QTest::newRow("read") << "main" << QByteArray(R"({"delay": 2})")
+    QTest::newRow("connect") << "silent" << QByteArray() << 300
+                             << "Failed to get user data. Connect timed out.";
+    QTest::newRow("read") << "main" << QByteArray(R"({"delay": 2})") << 10000
                           << "Failed to get user data. Read timed out.";
 }
 
@@ -442,11 +444,12 @@ void TestWebServiceClient::timeOuts_data() {
 void TestWebServiceClient::timeOuts() {
     QFETCH(QString, listener);
     QFETCH(QByteArray, fault);
+    QFETCH(int, connectMs);
     QFETCH(QString, message);
     if (!fault.isEmpty())
         m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
     m_state.sServerURL = m_service->Url(listener);
-    m_web->SetTimeOuts({300, 300});
+    m_web->SetTimeOuts({connectMs, 300});
     LookUp(kCard);
     QVERIFY(!m_shell.boxes.isEmpty());
     QCOMPARE(m_shell.boxes.first().text, message);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 // The door of an event the web service decides: the main window, its Track view and the real
 // service over HTTPS.
@@ -39,6 +40,8 @@ void TestTrackOnline::init() {
     m_state = ProgramState();
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
+    // No reader here: its start-up connection would open a box while a slow reply is awaited.
+    m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
     // As the settings file would name them.
     m_state.sServerURL = m_service->Url();
     m_state.sTrustedCAFile = m_service->CAFile();
