@@ -1,6 +1,7 @@
 #include "EventTables.h"
 #include "FixedClock.h"
 #include "TestWebService.h"
+#include "VirtualCardControl.h"
 #include "app/UnitFormMain.h"
 #include "store/DataFiles.h"
 #include "tracking/TrackView.h"
@@ -20,9 +21,11 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void typedSerialIsDecidedByTheService();
+    void insertedCardIsDecidedByTheService();
 
 private:
     void Type(const QString& text);
+    void ExpectShownAndStored();
 
     std::unique_ptr<TestWebService> m_service;
     ProgramState m_state;
@@ -68,9 +71,9 @@ void TestTrackOnline::Type(const QString& text) {
     QTest::keyClick(view->edtCardSN, Qt::Key_Return);
 }
 
-void TestTrackOnline::typedSerialIsDecidedByTheService() {
+// The service's answer on the view, and the record stored as the service holds it.
+void TestTrackOnline::ExpectShownAndStored() {
     TrackView* view = m_window->TrackViewWidget();
-    Type(QStringLiteral("a000000007"));
     QVERIFY(view->imgCheckedIn->isVisible());
     QCOMPARE(view->lblFirstName->text(), QStringLiteral("Ann"));
     QCOMPARE(view->lblLastName->text(), QStringLiteral("Lee"));
@@ -85,6 +88,15 @@ void TestTrackOnline::typedSerialIsDecidedByTheService() {
     QCOMPARE(requests.size(), 1);
     QVERIFY(TestWebService::Field(requests.first(), QStringLiteral("data"))
                 .contains(QLatin1String("<CardSN>A000000007</CardSN>")));
+}
+
+void TestTrackOnline::typedSerialIsDecidedByTheService() {
+    TrackView* view = m_window->TrackViewWidget();
+    Table& attendance = m_window->Data().cdsAttendance;
+    Type(QStringLiteral("a000000007"));
+    ExpectShownAndStored();
+    if (QTest::currentTestFailed())
+        return;
 
     // The service decides the same card now leaves.
     m_clock.AddSecs(120);
@@ -93,6 +105,21 @@ void TestTrackOnline::typedSerialIsDecidedByTheService() {
     QVERIFY(attendance.Locate(QStringLiteral("CardSN"), QStringLiteral("A000000007"), LocateMode::Exact));
     QVERIFY(!attendance.FieldByName(QStringLiteral("UTCCheckOut")).IsNull());
     QCOMPARE(m_service->Requests().size(), 2);
+}
+
+// The same through the real PC/SC stack: the virtual card in the fixture's reader.
+void TestTrackOnline::insertedCardIsDecidedByTheService() {
+    const QString control = qEnvironmentVariable("ATTENDRA_VCARD_CONTROL");
+    QVERIFY2(!control.isEmpty(), "run through ctest: the fixture starts pcscd");
+    QVERIFY(VirtualCardCommand(control, "remove"));
+    m_state.sReaderName = QStringLiteral("Virtual PCD 00 00");
+    m_window->tmrPCSCDelayTimer();
+    QVERIFY(VirtualCardCommand(control, "insert 410000070000009000"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->TrackViewWidget()->imgCheckedIn->isVisible(), 15000);
+    ExpectShownAndStored();
+    VirtualCardCommand(control, "remove");
+    QVERIFY(TestWebService::Field(m_service->Requests().first(), QStringLiteral("data"))
+                .contains(QLatin1String("<CheckInMethod>CardInsertion</CheckInMethod>")));
 }
 
 QTEST_MAIN(TestTrackOnline)
