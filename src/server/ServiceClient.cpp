@@ -54,6 +54,15 @@ QString DecodeBody(const QByteArray& body, const QNetworkReply& reply) {
     return decoder.decode(body);
 }
 
+ServiceReply Failure(RequestError error, const QString& message) {
+    ServiceReply reply;
+    reply.error = error;
+    reply.message = message;
+    return reply;
+}
+
+const QString kNoTlsLibrary = QStringLiteral("Could not load SSL library.");
+
 QString UntrustedCertificateText(const QList<QSslError>& errors) {
     QStringList reasons;
     for (const QSslError& error : errors)
@@ -111,7 +120,7 @@ QNetworkRequest ServiceClient::Request(const QString& sURL) {
 
 ServiceReply ServiceClient::Post(const QString& sURL, const QList<FormLine>& lines, TimeOuts timeOuts) {
     if (!tlsAvailable())
-        return {RequestError::Other, QStringLiteral("Could not load SSL library."), 0, {}, {}};
+        return Failure(RequestError::Other, kNoTlsLibrary);
     QNetworkRequest request = Request(sURL);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -126,7 +135,7 @@ ServiceReply ServiceClient::Post(const QString& sURL, const QList<FormLine>& lin
 
 ServiceReply ServiceClient::Get(const QString& sURL, TimeOuts timeOuts) {
     if (!tlsAvailable())
-        return {RequestError::Other, QStringLiteral("Could not load SSL library."), 0, {}, {}};
+        return Failure(RequestError::Other, kNoTlsLibrary);
     return Wait(m_manager.get(Request(sURL)), timeOuts);
 }
 
@@ -175,7 +184,7 @@ ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts) {
         result.text = DecodeBody(result.body, *reply);
     }
     if (result.error == RequestError::None && !tlsErrors.isEmpty())
-        result = {RequestError::Other, UntrustedCertificateText(tlsErrors), 0, {}, {}};
+        result = Failure(RequestError::Other, UntrustedCertificateText(tlsErrors));
     else if (result.error == RequestError::None)
         Judge(result, *reply);
     reply->deleteLater();
