@@ -20,7 +20,7 @@ void CloseSequence::Run() {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (m_saveTables)
-        m_saveTables();
+        m_tablesSaved = m_saveTables();
     if (m_saveSettings)
         m_saveSettings();
 }

@@ -31,5 +31,7 @@ struct ProgramState {
     // A sync is exchanging with the server; its waits let other events in, so no check-in starts.
     bool bSyncInProgress = false;
     bool bDrawingInProgress = false;
+    // A shutdown signal arrived: boxes and dialogs answer Cancel at once.
+    bool bTerminating = false;
     QString sPendingWinnerCardSN;
 };

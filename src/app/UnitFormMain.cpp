@@ -1,6 +1,8 @@
 #include "app/UnitFormMain.h"
 
 #include "app/Centring.h"
+#include "app/ElidedLabel.h"
+#include "app/ModalWindows.h"
 #include "app/Pictures.h"
 #include "app/UnitFormAbout.h"
 #include "app/UnitFormViewLog.h"
@@ -19,6 +21,7 @@
 #include "server/WebService.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
+#include "tracking/OfflineMode.h"
 #include "tracking/TrackView.h"
 #include "tracking/TrackingDisplay.h"
 #include "tracking/TrackingInput.h"
@@ -33,9 +36,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -220,7 +225,9 @@ bool TfrmMain::OpenTables() {
     if (!data.LoadTables())
         return false;
     m_closeSequence.AddTimerToStop(data.tmrSave());
-    m_closeSequence.SetSaveTables([&data] { data.SaveNow(); });
+    // Once the program is ending nobody can answer a failed save's box.
+    m_closeSequence.AddStopStep([&data] { data.ReportErrorsWithoutBoxes(); });
+    m_closeSequence.SetSaveTables([&data] { return data.SaveNow(); });
     data.cdsEvents.AfterScroll.Add([this](Cursor&) { ShowSelectedEvent(); });
     data.cdsEvents.ViewChanged.Add([this](Cursor&) { ShowSelectedEvent(); });
     connect(bnEventsLeft, &QToolButton::clicked, this, &TfrmMain::bnEventsLeftClick);
@@ -234,15 +241,15 @@ bool TfrmMain::OpenTables() {
 void TfrmMain::ShowSelectedEvent() {
     Table& events = m_dataModule->cdsEvents;
     const bool active = events.Active();
-    lblSelectedEvent->setText(active ? events.FieldByName(QStringLiteral("Name")).AsString() : QString());
+    lblSelectedEvent->SetFullText(active ? events.FieldByName(QStringLiteral("Name")).AsString() : QString());
 }
 
 void TfrmMain::bnEventsLeftClick() {
-    ReportStoreErrors(*this, [this] { m_dataModule->cdsEvents.Prior(); });
+    m_dataModule->ReportStoreErrors([this] { m_dataModule->cdsEvents.Prior(); });
 }
 
 void TfrmMain::bnEventsRightClick() {
-    ReportStoreErrors(*this, [this] { m_dataModule->cdsEvents.Next(); });
+    m_dataModule->ReportStoreErrors([this] { m_dataModule->cdsEvents.Next(); });
 }
 
 void TfrmMain::LoadSettings() {
@@ -286,7 +293,7 @@ void TfrmMain::BuildSelectedEventBand(QWidget* parent) {
     row->setContentsMargins(4, 0, 4, 0);
     bnEventsLeft = ArrowButton(band, "bnEventsLeft", Qt::LeftArrow);
     bnEventsRight = ArrowButton(band, "bnEventsRight", Qt::RightArrow);
-    lblSelectedEvent = new QLabel(band);
+    lblSelectedEvent = new ElidedLabel(band);
     lblSelectedEvent->setObjectName(QStringLiteral("lblSelectedEvent"));
     QFont font = lblSelectedEvent->font();
     font.setPointSize(20);
@@ -362,7 +369,8 @@ void TfrmMain::InjectMenu() {
     AddSeparator(mmiTracker, "mmiSep1");
     AddEntry(mmiTracker, QStringLiteral("Enable CardSN Field"), "mmiEnableCardSNField");
     AddSeparator(mmiTracker, "mmiSep2");
-    AddEntry(mmiTracker, QStringLiteral("Go Online"), "mmiGoOnline");
+    connect(AddEntry(mmiTracker, QStringLiteral("Go Online"), "mmiGoOnline"), &QAction::triggered, this,
+            [this] { DoGoOnline(*this, m_state); });
     AddSeparator(mmiTracker, "mmiSep3");
     AddEntry(mmiTracker, QStringLiteral("Select Smart Card Reader..."), "mmiSelectSmartCardReader");
     AddSeparator(mmiTracker, "mmiSep4");
@@ -413,6 +421,9 @@ void TfrmMain::Status(const QString& sStatus, bool bLog) {
 
 int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
                                MsgDlgButton DefaultButton, const QString& Cap) {
+    // The program is ending: nobody is there to answer.
+    if (m_state.bTerminating)
+        return mrCancel;
     QMessageBox box(IconOf(DlgType), Cap, Msg, QMessageBox::NoButton, this);
     for (const ButtonMapping& mapping : kButtons) {
         if (Buttons & mapping.button)
@@ -422,6 +433,8 @@ int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgBut
     }
     box.adjustSize();
     CentreOverThis(box);
+    // A message box settles its final size only once shown: centre it again then.
+    QTimer::singleShot(0, &box, [this, &box] { CentreOverThis(box); });
     const int pressed = box.exec();
     for (const ButtonMapping& mapping : kButtons)
         if (pressed == mapping.standard)
@@ -430,10 +443,15 @@ int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgBut
 }
 
 void TfrmMain::CentreOverThis(QWidget& window) const {
-    window.move(CenteredTopLeft(frameGeometry(), window.frameGeometry().size()));
+    // Before this window shows (the start-up recovery question) it has no place yet: the screen is the owner.
+    const QScreen* owner = screen();
+    const QRect area = isVisible() || !owner ? frameGeometry() : owner->availableGeometry();
+    window.move(CenteredTopLeft(area, window.frameGeometry().size()));
 }
 
 int TfrmMain::ShowModalCentred(QDialog* dialog) {
+    if (m_state.bTerminating)
+        return QDialog::Rejected;
     // Windows with a designed size keep it; the others take the size their content asks for.
     if (!dialog->testAttribute(Qt::WA_Resized))
         dialog->adjustSize();
@@ -627,32 +645,60 @@ void TfrmMain::CloseForTermination() {
     if (m_closing)
         return;
     m_closing = true;
+    m_state.bTerminating = true;
     CloseWhenModalsUnwound(50);
 }
 
 void TfrmMain::CloseWhenModalsUnwound(int attemptsLeft) {
     // A modal dialog runs its own loop: end it first and close once the loops have unwound.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && attemptsLeft > 0) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
+    if (attemptsLeft > 0 && CancelActiveModalWindow()) {
         QTimer::singleShot(0, this, [this, attemptsLeft] { CloseWhenModalsUnwound(attemptsLeft - 1); });
         return;
     }
     close();
 }
 
+// A tab switches the view on a left click: pressed and released on the same picture.
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease)
+    const int tab = TabOf(watched);
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (tab < 0 || (!press && event->type() != QEvent::MouseButtonRelease))
         return QMainWindow::eventFilter(watched, event);
-    if (watched == m_tabs[0].picture)
-        imgTrackClick();
-    else if (watched == m_tabs[1].picture)
-        imgEventsClick();
-    else if (watched == m_tabs[2].picture)
-        imgAttendanceClick();
-    else if (watched == m_tabs[3].picture)
-        imgInvitationsClick();
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return QMainWindow::eventFilter(watched, event);
+    if (press) {
+        m_pressedTab = tab;
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const bool clicked =
+        m_pressedTab == tab && m_tabs[tab].picture->rect().contains(mouse->position().toPoint());
+    m_pressedTab = -1;
+    if (clicked)
+        TabClick(static_cast<TrackerView>(tab));
     return QMainWindow::eventFilter(watched, event);
+}
+
+int TfrmMain::TabOf(const QObject* watched) const {
+    for (int i = 0; i < 4; ++i)
+        if (watched == m_tabs[i].picture)
+            return i;
+    return -1;
+}
+
+void TfrmMain::TabClick(TrackerView view) {
+    switch (view) {
+    case TrackerView::Track:
+        imgTrackClick();
+        break;
+    case TrackerView::Events:
+        imgEventsClick();
+        break;
+    case TrackerView::Attendance:
+        imgAttendanceClick();
+        break;
+    case TrackerView::Invitations:
+        imgInvitationsClick();
+        break;
+    }
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class ElidedLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -137,6 +138,8 @@ private:
     bool FormCloseQuery();
     void CloseWhenModalsUnwound(int attemptsLeft);
     void CentreOverThis(QWidget& window) const;
+    int TabOf(const QObject* watched) const;
+    void TabClick(TrackerView view);
 
     ProgramState& m_state;
     const Clock& m_clock;
@@ -166,8 +169,9 @@ private:
     bool m_closing = false;
 
     Tab m_tabs[4];
+    int m_pressedTab = -1;
     QWidget* m_panels[4] = {};
-    QLabel* lblSelectedEvent = nullptr;
+    ElidedLabel* lblSelectedEvent = nullptr;
     QToolButton* bnEventsLeft = nullptr;
     QToolButton* bnEventsRight = nullptr;
     QLabel* lblStatusBar = nullptr;

@@ -1,4 +1,5 @@
 #include "app/Clock.h"
+#include "app/ModalWindows.h"
 #include "app/ProgramState.h"
 #include "app/UnitFormMain.h"
 #include "app/UnixSignalWatcher.h"
@@ -14,15 +15,25 @@ int main(int argc, char* argv[]) {
 
     ProgramState state;
     SystemClock clock;
-    TfrmMain frmMain(state, clock);
-    if (frmMain.TerminateRequested())
-        return 1;
-    frmMain.CreateSecondaryWindows();
-
+    // Watching from before the data files load: a shutdown during the start-up recovery
+    // question answers it like Cancel, so every file opened so far is closed cleanly.
     UnixSignalWatcher signalWatcher;
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::TerminationRequested, &frmMain,
-                     &TfrmMain::CloseForTermination);
+    TfrmMain* mainWindow = nullptr;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::TerminationRequested, &app, [&state, &mainWindow] {
+        state.bTerminating = true;
+        if (mainWindow)
+            mainWindow->CloseForTermination();
+        else
+            CancelActiveModalWindow();
+    });
 
+    TfrmMain frmMain(state, clock);
+    if (frmMain.TerminateRequested() || state.bTerminating)
+        return 1;
+    mainWindow = &frmMain;
+    frmMain.CreateSecondaryWindows();
     frmMain.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // Tables that could not be saved on the way out end the program with a failure code.
+    return exitCode == 0 && !frmMain.CloseSteps().TablesSaved() ? 1 : exitCode;
 }

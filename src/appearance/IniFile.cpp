@@ -1,6 +1,7 @@
 #include "appearance/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -122,12 +123,14 @@ QByteArray IniFile::ToBytes() const {
 }
 
 bool IniFile::Load(const QString& sPath) {
-    QFile file(sPath);
-    if (!file.exists()) {
+    const QFileInfo info(sPath);
+    if (!info.exists()) {
         *this = IniFile();
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or a device could block the start for good: only a regular file is read.
+    QFile file(sPath);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     *this = FromBytes(file.readAll());
     return file.error() == QFileDevice::NoError;

@@ -32,11 +32,10 @@ bool Settings::EnsureFolder() const {
 }
 
 void Settings::LoadSettings() {
-    if (!EnsureFolder())
-        return;
     IniFile file;
-    // An unreadable file leaves every default in place and is not overwritten.
-    const bool bReadable = file.Load(FilePath());
+    // An unreadable file, or a folder that cannot be made, leaves every default in place and
+    // nothing is overwritten.
+    const bool bReadable = EnsureFolder() && file.Load(FilePath());
     if (bReadable)
         m_values = ReadSettingsValues(file);
     m_host.ApplyShowHiddenEvents(m_values.bShowHiddenEvents);

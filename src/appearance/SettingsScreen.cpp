@@ -1,5 +1,7 @@
 #include "appearance/SettingsScreen.h"
 
+#include "app/Centring.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -7,6 +9,9 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 const char* const kTrackPanel = "pnlTrack";
@@ -106,8 +111,22 @@ void SettingsScreen::MoveWindow(std::optional<int> left, std::optional<int> top)
     // Moving a maximized window restores it: place the normal window, then maximize again.
     const Qt::WindowStates states = m_window.windowState();
     m_window.setWindowState(states & ~Qt::WindowMaximized);
-    m_window.move(left.value_or(m_window.x()), top.value_or(m_window.y()));
+    const QPoint wanted(left.value_or(m_window.x()), top.value_or(m_window.y()));
+    m_window.move(OnScreen(wanted));
     m_window.setWindowState(states);
+}
+
+// A stored place inside the screen's bounds may still leave the title bar, and with it the
+// only handle to move the window, off the screen.
+QPoint SettingsScreen::OnScreen(const QPoint& wanted) const {
+    const QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    const int frameWidth = std::max(m_window.frameGeometry().width(), m_window.width());
+    const int titleBarHeight = m_window.geometry().top() > m_window.frameGeometry().top()
+                                   ? m_window.geometry().top() - m_window.frameGeometry().top()
+                                   : m_window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return KeepTitleBarOnScreen(wanted, frameWidth, titleBarHeight, screen->availableGeometry());
 }
 
 void SettingsScreen::ApplyStatusPicture(const QString& sReplaces, const QImage& picture) {

@@ -39,6 +39,7 @@ private:
     QWidget* TrackControl(const QString& sName) const;
     QAction* CheckableAction(const char* name) const;
     void SettleLayouts();
+    QPoint OnScreen(const QPoint& wanted) const;
 
     QMainWindow& m_window;
     std::function<void()> m_showTrack;

@@ -75,6 +75,12 @@ int Integer(const IniFile& file, const char* key, int iDefault) {
     return ParseSettingsInteger(Text(file, key)).value_or(iDefault);
 }
 
+// A photo box side the layout could have made; anything else would hide the photo for good.
+int PhotoSide(const IniFile& file, const char* key, int iDefault) {
+    const int side = Integer(file, key, iDefault);
+    return side >= kMinPhotoSide && side <= kMaxPhotoSide ? side : iDefault;
+}
+
 bool Boolean(const IniFile& file, const char* key, bool bDefault) {
     const std::optional<int> value = ParseSettingsInteger(Text(file, key));
     return value ? *value != 0 : bDefault;
@@ -112,10 +118,11 @@ bool SettingsValues::ColumnShown(const QString& sField) const {
 std::optional<int> ParseSettingsInteger(const QString& sText) {
     bool ok = false;
     int value = 0;
+    // A hexadecimal value past the integer range is refused like a decimal one.
     if (sText.startsWith(QLatin1Char('$')))
-        value = int(sText.mid(1).toUInt(&ok, 16));
+        value = sText.mid(1).toInt(&ok, 16);
     else if (sText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = int(sText.mid(2).toUInt(&ok, 16));
+        value = sText.mid(2).toInt(&ok, 16);
     else
         value = sText.toInt(&ok, 10);
     return ok ? std::optional<int>(value) : std::nullopt;
@@ -161,8 +168,8 @@ SettingsValues ReadSettingsValues(const IniFile& file) {
     v.clrBorder = Color(file, "BorderColor", v.clrBorder);
     v.clrBackground = Color(file, "BackgroundColor", v.clrBackground);
     v.clrEdit = Color(file, "EditColor", v.clrEdit);
-    v.photoBox = QSize(Integer(file, "MAX_IMG_WIDTH", v.photoBox.width()),
-                       Integer(file, "MAX_IMG_HEIGHT", v.photoBox.height()));
+    v.photoBox = QSize(PhotoSide(file, "MAX_IMG_WIDTH", v.photoBox.width()),
+                       PhotoSide(file, "MAX_IMG_HEIGHT", v.photoBox.height()));
     if (Boolean(file, "EDIT_TRANSPARENT", false))
         v.clrEdit = 0x00000000;
     for (const ColumnKey& key : kColumnKeys)

@@ -12,6 +12,10 @@
 
 extern const char* const kSettingsSection; // "Settings"
 
+// The photo box's sides stay within what layout mode allows.
+constexpr int kMinPhotoSide = 8;
+constexpr int kMaxPhotoSide = 300;
+
 // A movable control of the tracking view and the keys of its stored position.
 struct ControlPositionKey {
     const char* control;

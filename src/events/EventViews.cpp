@@ -38,9 +38,9 @@ EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state,
         m_attendanceView->Model().Freeze(bFrozen);
     });
     if (auto* clearEvents = window.findChild<QAction*>(QStringLiteral("mmiClearEvents")))
-        QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &shell] {
+        QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &dm] {
             m_eventsView->CommitPendingEdits();
-            ReportStoreErrors(shell, [this] { m_lifecycle->DoClearEvents(); });
+            dm.ReportStoreErrors([this] { m_lifecycle->DoClearEvents(); });
         });
     if (auto* syncEvents = window.findChild<QAction*>(QStringLiteral("mmiSyncEvents")))
         QObject::connect(syncEvents, &QAction::triggered, m_eventsView, [this, &server] {

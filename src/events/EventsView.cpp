@@ -55,6 +55,8 @@ EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& s
     m_subscriptions.Add(events.ViewChanged, show);
     m_subscriptions.Add(events.AfterPost(), show);
     m_subscriptions.Add(m_dm.BeforeSave(), [this] { CommitPendingEdits(); });
+    // Whoever moves the cursor (arrows, a header click, a sync) finds what was typed stored first.
+    m_subscriptions.Add(events.BeforeScroll, [this](Cursor&) { CommitPendingEdits(); });
     ShowSelectedEvent();
 }
 
@@ -169,7 +171,7 @@ void EventsView::ConnectDetails() {
 }
 
 void EventsView::Guarded(const std::function<void()>& work) {
-    ReportStoreErrors(m_shell, work);
+    m_dm.ReportStoreErrors(work);
 }
 
 void EventsView::PostField(const char* field, const QVariant& value) {

@@ -65,6 +65,10 @@ QDateTime DayCountToDateTime(double dt) {
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::LocalTime);
 }
 
+qint64 SpanInMilliseconds(double dtSpan) {
+    return std::llround(dtSpan * kMsPerDay);
+}
+
 QString QvDateTimeToString(double dtDate) {
     const QDateTime value = DayCountToDateTime(dtDate);
     const QLocale c = QLocale::c();

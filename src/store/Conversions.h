@@ -31,6 +31,10 @@ double DateTimeToDayCount(const QDateTime& dt);
 QDateTime DayCountToDateTime(double dt);
 double DateToDayCount(const QDate& date);
 
+// A span between two day counts in whole milliseconds: a difference that should be exactly
+// one minute may come out a hair short of it as a fraction of a day.
+qint64 SpanInMilliseconds(double dtSpan);
+
 // The server's text form: "M/d/yyyy", then " h:mm:ss AP" unless the time is exactly midnight,
 // for example "3/7/2014 2:05:09 PM".
 QString QvDateTimeToString(double dtDate);

@@ -15,6 +15,13 @@ namespace {
 constexpr quint32 kNoRow = TableData::kNoRow;
 constexpr int kMaxPostRetries = 100;
 
+// A text longer than its field is stored cut; a look-up compares it the same way.
+QVariant StoredForm(const QVariant& value, const FieldDef& field) {
+    if (field.type != FieldType::String || field.size <= 0 || value.isNull())
+        return value;
+    return value.toString().left(field.size);
+}
+
 // One stored row seen through the calculation hook, for filters.
 class RowRecord : public Record {
 public:
@@ -95,7 +102,8 @@ std::unique_ptr<Cursor> Cursor::Clone() const {
 void Cursor::Activate() {
     m_state = DataSetState::Browse;
     InvalidateView();
-    First();
+    // Nothing can be pending on a cursor that was inactive: no BeforeScroll.
+    MoveTo(0);
     ViewChanged(*this);
 }
 
@@ -123,6 +131,7 @@ void Cursor::RequireEditing() const {
 // Moving while a record is pending posts it first, as data-entry users expect.
 void Cursor::CheckBrowseMode() {
     RequireActive();
+    BeforeScroll(*this);
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         Post();
 }
@@ -391,10 +400,13 @@ bool Cursor::Locate(const QString& keyFields, const QVariantList& values, Locate
         throw StoreError(
             QStringLiteral("%1: Locate on %2 needs %3 values").arg(TableName(), keyFields).arg(names.size()));
     std::vector<int> fields;
+    std::vector<QVariant> keys;
     bool anyCalculated = false;
     for (const QString& name : names) {
         fields.push_back(FieldByName(name.trimmed()).Index());
-        anyCalculated = anyCalculated || Def().fields[fields.back()].calculated;
+        const FieldDef& field = Def().fields[fields.back()];
+        anyCalculated = anyCalculated || field.calculated;
+        keys.push_back(StoredForm(values[int(keys.size())], field));
     }
     const bool caseInsensitive = mode == LocateMode::CaseInsensitive;
     EnsureView();
@@ -404,15 +416,14 @@ bool Cursor::Locate(const QString& keyFields, const QVariantList& values, Locate
         for (size_t i = 0; i < rows.size() && position < 0; ++i) {
             bool equal = true;
             for (size_t k = 0; k < fields.size() && equal; ++k)
-                equal = ValueRules::Equal(ValueAt(int(i), fields[k]), values[int(k)],
-                                          Def().fields[fields[k]].type, caseInsensitive);
+                equal = ValueRules::Equal(ValueAt(int(i), fields[k]), keys[k], Def().fields[fields[k]].type,
+                                          caseInsensitive);
             if (equal)
                 position = int(i);
         }
     } else {
         quint32 best = kNoRow;
-        for (const quint32 row :
-             m_data->Find(fields, std::vector<QVariant>(values.begin(), values.end()), caseInsensitive))
+        for (const quint32 row : m_data->Find(fields, keys, caseInsensitive))
             if (RowVisible(row) && (best == kNoRow || LessInOrder(row, best)))
                 best = row;
         if (best != kNoRow)

@@ -137,6 +137,9 @@ public:
     QVariant ValueAt(int position, int fieldIndex) const;
 
     // Handlers of this cursor only.
+    // Before the cursor moves, changes its filter or ordering, or appends: editors push what
+    // the user typed into the record it still stands on.
+    Notification<Cursor&> BeforeScroll;
     Notification<Cursor&> AfterScroll;
     // The visible records, their order or their values changed (views repaint or reset).
     Notification<Cursor&> ViewChanged;

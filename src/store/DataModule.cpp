@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 const char* const kEventsTrackedFields[] = {
     "Name",          "QvEventType",    "RegistrationType", "AttendanceProcessingType",
@@ -29,8 +31,9 @@ void SetModified(Cursor& cursor) {
     cursor.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
 }
 
-void ShowStoreError(Shell& shell, const StoreError& error) {
-    shell.CustomMessageDlg(error.Message(), MsgDlgType::mtError, mbOK, mbOK, kStoreErrorCaption);
+void PostPending(Table& table) {
+    if (table.State() == DataSetState::Edit || table.State() == DataSetState::Insert)
+        table.Post();
 }
 
 void FillLookup(Table& table, const QStringList& values) {
@@ -235,15 +238,15 @@ void DataModule::Save() {
 }
 
 bool DataModule::SaveNow() {
-    return ReportStoreErrors(m_shell, [this] {
-        m_beforeSave();
-        for (Table* table : {&cdsEvents, &cdsAttendance, &cdsInvitations})
-            if (table->State() == DataSetState::Edit || table->State() == DataSetState::Insert)
-                table->Post();
+    bool posted = ReportStoreErrors([this] { m_beforeSave(); });
+    for (Table* table : {&cdsEvents, &cdsAttendance, &cdsInvitations})
+        posted = ReportStoreErrors([table] { PostPending(*table); }) && posted;
+    const bool written = ReportStoreErrors([this] {
         for (Table* table : {&cdsAttendance, &cdsEvents, &cdsInvitations, &cdsAgentData})
             if (table->Active())
                 table->SaveToFile();
     });
+    return posted && written;
 }
 
 void DataModule::tmrSaveTimer() {
@@ -261,17 +264,34 @@ void DataModule::RefreshAttendance() {
 
 void DataModule::Timer1Timer() {
     m_timer1->stop();
-    ReportStoreErrors(m_shell, [this] { RefreshAttendance(); });
+    ReportStoreErrors([this] { RefreshAttendance(); });
 }
 
-bool ReportStoreErrors(Shell& shell, const std::function<void()>& work) {
+bool DataModule::ReportStoreErrors(const std::function<void()>& work) {
     try {
         work();
         return true;
     } catch (const StoreAbort&) {
+        CancelPendingChanges();
         return false;
     } catch (const StoreError& error) {
-        ShowStoreError(shell, error);
+        CancelPendingChanges();
+        ReportStoreError(error.Message());
         return false;
     }
+}
+
+void DataModule::CancelPendingChanges() {
+    for (Table* table : {&cdsEvents, &cdsAttendance, &cdsInvitations, &cdsAgentData})
+        if (table->Active())
+            table->Cancel();
+}
+
+void DataModule::ReportStoreError(const QString& sMessage) {
+    if (!m_errorsWithoutBoxes) {
+        m_shell.CustomMessageDlg(sMessage, MsgDlgType::mtError, mbOK, mbOK, kStoreErrorCaption);
+        return;
+    }
+    m_shell.Status(sMessage, true);
+    std::fprintf(stderr, "Attendra: %s\n", qUtf8Printable(sMessage));
 }

@@ -60,9 +60,17 @@ public:
     // Deferred save: starts tmrSave unless it is already pending.
     void Save();
     // Posts pending records of Events, Attendance and Invitations (after BeforeSave), then
-    // writes Attendance, Events, Invitations, AgentData. A failed write is shown as an error
-    // and stops that save; the tables stay as they are for the next one.
+    // writes Attendance, Events, Invitations, AgentData. A pending record that cannot be posted
+    // is reported and dropped, and the rest is still written. A failed write is reported and
+    // stops that save; the tables stay as they are for the next one.
     bool SaveNow();
+    // Runs work on the tables; a store error that escapes it drops every pending insert or
+    // edit, so the next locate, move or save does not fail on it again, and is reported.
+    // A StoreAbort ends the work silently. False when the work failed.
+    bool ReportStoreErrors(const std::function<void()>& work);
+    // Once the program is ending nobody can answer a box: errors go to the status log and
+    // to the standard error stream instead.
+    void ReportErrorsWithoutBoxes() { m_errorsWithoutBoxes = true; }
     // Runs first in SaveNow: windows push the values of their editing controls into the
     // current records here.
     Notification<>& BeforeSave() { return m_beforeSave; }
@@ -84,6 +92,8 @@ private:
     bool LoadTable(Table& table, const QString& dataFolder);
     void ShowRecoveryDialog(Table& table);
     void tmrSaveTimer();
+    void CancelPendingChanges();
+    void ReportStoreError(const QString& sMessage);
     void Timer1Timer();
 
     Shell& m_shell;
@@ -91,10 +101,7 @@ private:
     QTimer* m_tmrSave;
     QTimer* m_timer1;
     bool m_notesRefreshPending = false;
+    bool m_errorsWithoutBoxes = false;
     std::optional<QString> m_filteredEvent;
     Notification<> m_beforeSave;
 };
-
-// Runs work; a store error that escapes it is shown as an error box (the message, OK) and
-// false is returned. A StoreAbort ends the work silently. For handlers of the window layer.
-bool ReportStoreErrors(Shell& shell, const std::function<void()>& work);

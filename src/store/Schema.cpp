@@ -66,7 +66,8 @@ TableDef MakeAttendance() {
                 Calc("LocalCheckIn", FieldType::DateTime), Calc("LocalCheckOut", FieldType::DateTime),
                 Calc("Verified", FieldType::Boolean), Calc("TotalTime", FieldType::String, 100),
                 Calc("NotesShort", FieldType::String, 200), Calc("Row", FieldType::Integer)};
-    IndexDef unique = Index("EventIDCardSN", {"EventID", "CardSN", "EmailAddress"});
+    // Invitees without a card all hold "None": their member ID tells them apart.
+    IndexDef unique = Index("EventIDCardSN", {"EventID", "CardSN", "EmailAddress", "ExternalID"});
     unique.unique = true;
     t.indexes = {Primary("AttendanceID", {"AttendanceID"}),
                  unique,

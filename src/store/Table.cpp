@@ -63,6 +63,8 @@ void Table::CreateDataSet() {
 void Table::Close() {
     if (!Active())
         return;
+    // Editors commit what was typed for the current record; a pending post is dropped.
+    BeforeScroll(*this);
     Cancel();
     if (!Data().fileName.isEmpty() && ChangedSinceSave())
         SaveToFile();

@@ -60,9 +60,7 @@ bool IsDateTimeField(const QString& sField) {
 } // namespace
 
 QString TotalTimeText(double dtSpan) {
-    // Whole milliseconds first: a difference of two day counts that should be one day may
-    // come out a hair short of it.
-    const qint64 ms = std::llround(std::fabs(dtSpan) * double(kMsPerDay));
+    const qint64 ms = std::llabs(SpanInMilliseconds(dtSpan));
     const qint64 days = dtSpan < 0 ? 0 : ms / kMsPerDay;
     const qint64 seconds = (ms % kMsPerDay) / 1000;
     QString text;

@@ -43,6 +43,7 @@ AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell&
             ShowPhoto(AttendeePhotoShown::Photo);
     });
     m_subscriptions.Add(m_dm.BeforeSave(), [this] { CommitNotes(); });
+    m_subscriptions.Add(m_dm.cdsAttendance.BeforeScroll, [this](Cursor&) { CommitNotes(); });
     ShowAttendee();
 }
 
@@ -128,7 +129,7 @@ void AttendanceView::BuildColumnMenu() {
 }
 
 void AttendanceView::Guarded(const std::function<void()>& work) {
-    ReportStoreErrors(m_shell, work);
+    m_dm.ReportStoreErrors(work);
 }
 
 void AttendanceView::ShowAttendanceColumn(const QString& sFieldName, bool bShow) {

@@ -17,7 +17,7 @@ const QString kCardRecentlyCheckedIn =
     QStringLiteral("Card recently checked in. Are you sure that you wish to check out?");
 const QString kConfirmCheckIn = QStringLiteral("Confirm CheckIn");
 const QString kSwitchToOffline = QStringLiteral("Switch to Offline Mode");
-constexpr double kOneMinute = 1.0 / 1440.0;
+constexpr qint64 kOneMinuteMs = 60 * 1000;
 
 QString LocalTimeText(double dtUTC) {
     const QDateTime local = DayCountToDateTime(UTCDateTimeToLocalDateTime(dtUTC));
@@ -100,7 +100,7 @@ void CheckInEngine::CheckInOut(const QString& sCardSN, const QString& sEmailAddr
     a.bManual = bManual;
     a.bRequiredInvite = bRequiredInvite;
     // A store error (a rejected post) ends the check-in with its message; the view keeps what it showed.
-    ReportStoreErrors(m_shell, [&] { Run(a, false); });
+    m_dm.ReportStoreErrors([&] { Run(a, false); });
 }
 
 void CheckInEngine::Run(Attempt& a, bool bRepeated) {
@@ -311,7 +311,7 @@ void CheckInEngine::TakeRecord(Attempt& a) {
 
 CheckInEngine::Outcome CheckInEngine::RecentCheck(Attempt& a, const QString& sQuestion) {
     const bool open = m_dm.cdsAttendance.FieldByName(QStringLiteral("UTCCheckOut")).IsNull();
-    if (!EventFlag("RecordCheckout") || !open || a.now - a.dtCheckIn >= kOneMinute)
+    if (!EventFlag("RecordCheckout") || !open || SpanInMilliseconds(a.now - a.dtCheckIn) >= kOneMinuteMs)
         return Outcome::Continue;
     if (Ask(sQuestion, kConfirmCheckIn, mbCancel) == mrYes)
         return Outcome::Continue;
@@ -681,6 +681,8 @@ CheckInEngine::Outcome CheckInEngine::RecordRepeatOffline(Attempt& a, const QStr
     if (EventFlag("RecordCheckout")) {
         attendance.Edit();
         attendance.FieldByName(QStringLiteral("UTCCheckOut")).SetAsDateTime(a.now);
+        // A record the server already holds goes out again with the next sync.
+        attendance.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
         if (guest)
             WritePerson(attendance, a.sLastName, a.sFirstName, a.sCompany, a.sTelephone, a.sNotes);
         attendance.Post();
@@ -702,7 +704,9 @@ CheckInEngine::Outcome CheckInEngine::AppendOffline(Attempt& a) {
     QString externalID = a.sExternalID;
     // "None" marks every invitee without a card; it identifies nobody.
     if (a.sCardSN != kNone && !a.sCardSN.isEmpty()) {
+        static const Filter notDeleted = Filter::Parse(QStringLiteral("Deleted = False"));
         std::unique_ptr<Cursor> invitations = m_dm.cdsInvitations.Clone();
+        invitations->ApplyFilter(notDeleted);
         if (invitations->Locate(QStringLiteral("EventID;CardSN"), {a.sEventID, a.sCardSN}, LocateMode::Exact))
             externalID = invitations->FieldByName(QStringLiteral("ExternalID")).AsString();
     }

@@ -11,3 +11,12 @@ void SwitchToOfflineMode(Shell& shell, ProgramState& state) {
                        "Select 'Go online' in the main menu to return to online mode."),
         MsgDlgType::mtWarning, mbOK, mbOK, QStringLiteral("Offline Mode"));
 }
+
+void DoGoOnline(Shell& shell, ProgramState& state) {
+    if (!state.bOffline) {
+        shell.Status(QStringLiteral("Already in online mode."), false);
+        return;
+    }
+    state.bOffline = false;
+    shell.Status(QStringLiteral("Now in online mode."), true);
+}

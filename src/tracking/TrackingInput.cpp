@@ -63,6 +63,12 @@ void TrackingInput::edtCardSNTyping() {
 }
 
 void TrackingInput::edtCardSNChange() {
+    // Any value may name an invitee: leaving the box (for the OK button) must not hide OK.
+    if (m_runner.SelectedEvent().requireInvitation) {
+        if (!DecideCheckinValue(Text()).isEmpty())
+            SetOKVisible(true);
+        return;
+    }
     ApplyOKRule();
 }
 
@@ -126,6 +132,9 @@ void TrackingInput::RunButtonClick() {
 }
 
 void TrackingInput::StartTypedCheckIn() {
+    // The release of this Enter may reach a box the check-in opens, and the release of the
+    // Enter that closes it reaches the entry box: neither may start the check-in again.
+    m_bEnterDownInEntryBox = false;
     m_display.ClearCheckInOut(false);
     const QString text = Text();
     if (!m_sValuesToSearch.isEmpty()) {

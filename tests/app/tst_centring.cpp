@@ -7,6 +7,8 @@ class TestCentring : public QObject {
 private Q_SLOTS:
     void centresOverOwner_data();
     void centresOverOwner();
+    void keepsTheTitleBarOnScreen_data();
+    void keepsTheTitleBarOnScreen();
 };
 
 void TestCentring::centresOverOwner_data() {
@@ -26,6 +28,24 @@ void TestCentring::centresOverOwner() {
     QFETCH(QSize, window);
     QFETCH(QPoint, expected);
     QCOMPARE(CenteredTopLeft(owner, window), expected);
+}
+
+void TestCentring::keepsTheTitleBarOnScreen_data() {
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<int>("frameWidth");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("inside") << QPoint(100, 80) << 630 << QPoint(100, 80);
+    // Inside the screen's bounds, yet only a corner of the window would show.
+    QTest::newRow("bottom-right corner") << QPoint(1279, 1023) << 630 << QPoint(650, 994);
+    QTest::newRow("above and left") << QPoint(-500, -40) << 630 << QPoint(0, 0);
+    QTest::newRow("wider than the screen") << QPoint(300, 10) << 1500 << QPoint(0, 10);
+}
+
+void TestCentring::keepsTheTitleBarOnScreen() {
+    QFETCH(QPoint, wanted);
+    QFETCH(int, frameWidth);
+    QFETCH(QPoint, expected);
+    QCOMPARE(KeepTitleBarOnScreen(wanted, frameWidth, 30, QRect(0, 0, 1280, 1024)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCentring)

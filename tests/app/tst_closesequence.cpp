@@ -18,7 +18,10 @@ void TestCloseSequence::stopsTimersThenSavesTablesThenSettings() {
     sequence.SetSettleMilliseconds(20);
     sequence.AddTimerToStop(&saveTimer);
     sequence.AddStopStep([&] { order << (saveTimer.isActive() ? "stop-before-timer" : "stop"); });
-    sequence.SetSaveTables([&] { order << "tables"; });
+    sequence.SetSaveTables([&] {
+        order << "tables";
+        return true;
+    });
     sequence.SetSaveSettings([&] { order << "settings"; });
     sequence.Run();
     QVERIFY(!saveTimer.isActive());
@@ -29,7 +32,7 @@ void TestCloseSequence::runsOnce() {
     int saves = 0;
     CloseSequence sequence;
     sequence.SetSettleMilliseconds(0);
-    sequence.SetSaveTables([&] { ++saves; });
+    sequence.SetSaveTables([&] { return ++saves > 0; });
     sequence.Run();
     sequence.Run();
     QCOMPARE(saves, 1);

@@ -1,8 +1,13 @@
 #include "FixedClock.h"
 #include "app/UnitFormMain.h"
 #include "app/UnitFormViewLog.h"
+#include "store/DataFiles.h"
+#include "store/DataModule.h"
+#include "store/StoreError.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,6 +18,7 @@
 
 #include "app/UnixSignalWatcher.h"
 #include <csignal>
+#include <sqlite3.h>
 
 namespace {
 QStringList Describe(const QMenu* menu) {
@@ -52,6 +58,11 @@ private Q_SLOTS:
     void closeRunsSaveHooks();
     void sigtermClosesThroughSameSequenceWithModalOpen();
     void syncEventsMenuFailsWhileNoServerIsReached();
+    void goOnline();
+    void tabsSwitchOnlyOnALeftClick_data();
+    void tabsSwitchOnlyOnALeftClick();
+    void longEventNameNeverWidensTheWindow();
+    void failedSaveDoesNotHoldUpAShutdown();
 
 private:
     ProgramState m_state;
@@ -63,10 +74,15 @@ private:
 void TestMainWindow::init() {
     m_state = ProgramState();
     m_saves.clear();
+    // Each test starts on empty data files.
+    QDir(GetDataFolder()).removeRecursively();
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
     m_window->CloseSteps().SetSettleMilliseconds(10);
-    m_window->CloseSteps().SetSaveTables([this] { m_saves << "tables"; });
+    m_window->CloseSteps().SetSaveTables([this] {
+        m_saves << "tables";
+        return true;
+    });
     m_window->CloseSteps().SetSaveSettings([this] { m_saves << "settings"; });
     m_window->show();
 }
@@ -252,6 +268,116 @@ void TestMainWindow::syncEventsMenuFailsWhileNoServerIsReached() {
     QVERIFY(!m_state.bSyncInProgress);
     QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
              QStringLiteral("Failed to sync data. The server cannot be reached."));
+}
+
+void TestMainWindow::goOnline() {
+    QAction* goOnline = m_window->findChild<QAction*>("mmiGoOnline");
+    goOnline->trigger();
+    QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(), QStringLiteral("Already in online mode."));
+    QVERIFY(m_window->StatusLogLines().Lines().isEmpty());
+    m_state.bOffline = true;
+    goOnline->trigger();
+    QVERIFY(!m_state.bOffline);
+    QCOMPARE(m_window->StatusLogLines().Lines().size(), 1);
+    QVERIFY(m_window->StatusLogLines().Lines().first().endsWith(QStringLiteral(":Now in online mode.")));
+}
+
+void TestMainWindow::tabsSwitchOnlyOnALeftClick_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("switches");
+    QTest::newRow("left click") << "left" << true;
+    QTest::newRow("right click") << "right" << false;
+    QTest::newRow("middle click") << "middle" << false;
+    QTest::newRow("release without a press") << "release" << false;
+    QTest::newRow("pressed on another tab") << "elsewhere" << false;
+}
+
+void TestMainWindow::tabsSwitchOnlyOnALeftClick() {
+    QFETCH(QString, gesture);
+    QFETCH(bool, switches);
+    auto* events = m_window->findChild<QLabel*>("imgEvents");
+    if (gesture == QLatin1String("left"))
+        QTest::mouseClick(events, Qt::LeftButton);
+    else if (gesture == QLatin1String("right"))
+        QTest::mouseClick(events, Qt::RightButton);
+    else if (gesture == QLatin1String("middle"))
+        QTest::mouseClick(events, Qt::MiddleButton);
+    else if (gesture == QLatin1String("release"))
+        QTest::mouseRelease(events, Qt::LeftButton);
+    else {
+        QTest::mousePress(m_window->findChild<QLabel*>("imgAttendance"), Qt::LeftButton);
+        QTest::mouseRelease(events, Qt::LeftButton);
+    }
+    QCOMPARE(m_window->CurrentView(), switches ? TrackerView::Events : TrackerView::Track);
+}
+
+// A long name is cut in the band; the window keeps its size and its close box on the screen.
+void TestMainWindow::longEventNameNeverWidensTheWindow() {
+    Table& events = m_window->Data().cdsEvents;
+    events.Append();
+    events.FieldByName("EventID").SetAsString(QStringLiteral("TEMP1"));
+    events.FieldByName("Name").SetAsString(QStringLiteral("Open house"));
+    events.Post();
+    QApplication::processEvents();
+    const int shortNameWidth = m_window->width();
+    for (const TrackerView view : {TrackerView::Track, TrackerView::Events}) {
+        view == TrackerView::Track ? m_window->DoShowTrack() : m_window->DoShowEvents();
+        events.Edit();
+        events.FieldByName("Name").SetAsString(QString(205, QLatin1Char('W')));
+        events.Post();
+        QApplication::processEvents();
+        QCOMPARE(m_window->width(), shortNameWidth);
+        QVERIFY(m_window->minimumSizeHint().width() <= shortNameWidth);
+    }
+    // The name is kept whole as far as the table stores it.
+    QCOMPARE(m_window->findChild<QLabel*>("lblSelectedEvent")->text(), QString(50, QLatin1Char('W')));
+}
+
+// A shutdown that meets a failed save's box closes it; the save that follows on the way out
+// fails again into the status log, not into another box nobody can answer.
+void TestMainWindow::failedSaveDoesNotHoldUpAShutdown() {
+    DataModule& data = m_window->Data();
+    m_window->CloseSteps().SetSaveTables([&data] { return data.SaveNow(); });
+    const auto addAttendance = [&data](const char* cardSN) {
+        data.cdsAttendance.Append();
+        data.cdsAttendance.FieldByName("EventID").SetAsString(QStringLiteral("TEMP1"));
+        data.cdsAttendance.FieldByName("CardSN").SetAsString(QLatin1String(cardSN));
+        data.cdsAttendance.Post();
+    };
+    addAttendance("A000000007");
+    QVERIFY(data.SaveNow());
+    // The file refuses every later write, as a read-only file or a full disk would.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(data.cdsAttendance.FileName()).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TRIGGER refuse BEFORE INSERT ON Attendance "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    addAttendance("B000000014");
+
+    UnixSignalWatcher watcher;
+    connect(&watcher, &UnixSignalWatcher::TerminationRequested, m_window, &TfrmMain::CloseForTermination);
+    QStringList boxes;
+    QTimer watchBoxes;
+    connect(&watchBoxes, &QTimer::timeout, this, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxes << box->text();
+        if (boxes.size() == 1)
+            ::raise(SIGTERM);
+        else
+            box->reject(); // a second box would have held the shutdown up
+    });
+    watchBoxes.start(20);
+    data.Save();
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().contains(QStringLiteral("refused")));
+    QVERIFY(!m_window->CloseSteps().TablesSaved());
+    QVERIFY(m_window->StatusLogLines().Lines().last().contains(QStringLiteral("refused")));
 }
 
 QTEST_MAIN(TestMainWindow)

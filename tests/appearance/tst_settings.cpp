@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(QVector<EventDate>)
 
 namespace {
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void init();
     void noFileGivesDefaultsAndCreatesEmptyFile();
     void unreadableFileGivesDefaultsAndIsLeftAlone();
+    void pipeInPlaceOfTheFileIsUnreadable();
+    void folderThatCannotBeMadeStillGivesDefaults();
     void valuesAreReadWithTheirTypes_data();
     void valuesAreReadWithTheirTypes();
     void windowPositionOnlyWhenOnScreen_data();
@@ -146,6 +150,31 @@ void TestSettings::unreadableFileGivesDefaultsAndIsLeftAlone() {
     QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Attendra.ini")));
 }
 
+// Reading a named pipe would wait for a writer for ever.
+void TestSettings::pipeInPlaceOfTheFileIsUnreadable() {
+    const QString path = m_dir.filePath(QStringLiteral("Attendra.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    RecordingHost host;
+    Settings settings(m_state, host, m_clock, m_dir.path());
+    settings.LoadSettings();
+    QCOMPARE(host.photoBox, QSize(168, 224));
+    settings.SaveSettings();
+    QVERIFY(QFileInfo(path).isFile() == false && QFileInfo::exists(path));
+    QVERIFY(QFile::remove(path));
+}
+
+void TestSettings::folderThatCannotBeMadeStillGivesDefaults() {
+    WriteFile("[Settings]\n");
+    RecordingHost host;
+    Settings settings(m_state, host, m_clock, m_dir.filePath(QStringLiteral("Attendra.ini/below")));
+    settings.LoadSettings();
+    QVERIFY(host.calls.contains(QStringLiteral("fit=570x360")));
+    QCOMPARE(host.columns.value("Telephone", true), false);
+    QCOMPARE(host.columns.value("CheckInMethod", true), false);
+    QCOMPARE(host.columns.value("NotesShort", true), false);
+    QCOMPARE(host.photoBox, QSize(168, 224));
+}
+
 void TestSettings::valuesAreReadWithTheirTypes_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("what");
@@ -175,6 +204,15 @@ void TestSettings::valuesAreReadWithTheirTypes_data() {
                                     << "100";
     QTest::newRow("integer not a number") << QByteArray("MAX_IMG_WIDTH=wide") << "width"
                                           << "168";
+    // A photo box the layout could not have made would hide the photo for good.
+    QTest::newRow("negative photo width") << QByteArray("MAX_IMG_WIDTH=-20") << "width"
+                                          << "168";
+    QTest::newRow("photo width past the layout's limit") << QByteArray("MAX_IMG_WIDTH=5000") << "width"
+                                                         << "168";
+    QTest::newRow("hex past the integer range") << QByteArray("MAX_IMG_WIDTH=$80000000") << "width"
+                                                << "168";
+    QTest::newRow("hex overflow") << QByteArray("MAX_IMG_WIDTH=$1FFFFFFFF") << "width"
+                                  << "168";
     QTest::newRow("negative position kept") << QByteArray("BTNOK_LEFT=-40") << "btnOK"
                                             << "-40,37";
     QTest::newRow("server address") << QByteArray("ServerURL=https://qa.example.test") << "server"

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void clearEventsMenuEntry();
     void syncEntriesOpenSyncEventsAfterPendingEdits();
     void savingNeverWritesWhatTheUserDidNotType();
+    void typedTextSurvivesAMoveOfTheEventsCursor_data();
+    void typedTextSurvivesAMoveOfTheEventsCursor();
 
 private:
     EventsView& Events() { return m_views->Events(); }
@@ -229,6 +231,36 @@ void TestEventsView::savingNeverWritesWhatTheUserDidNotType() {
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsEvents, "Name"), QStringList{"Synced"});
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsEvents, "Modified"), QStringList{"False"});
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsAttendance, "Notes"), QStringList{"Set elsewhere"});
+}
+
+void TestEventsView::typedTextSurvivesAMoveOfTheEventsCursor_data() {
+    QTest::addColumn<QString>("move");
+    QTest::newRow("arrow") << "arrow";
+    QTest::newRow("header click") << "header";
+}
+
+// The band's arrows take no focus and a header click ends no edit: no editing-finished signal
+// fires, yet what was typed belongs to the event it was typed for.
+void TestEventsView::typedTextSurvivesAMoveOfTheEventsCursor() {
+    QFETCH(QString, move);
+    m_tables->AddEvent(QStringLiteral("A"), QStringLiteral("Zoning"), kToday.addDays(-1), {});
+    m_tables->AddEvent(QStringLiteral("B"), QStringLiteral("Appraisal"), kToday, {});
+    m_tables->AddAttendance({"A", "A000000007", "Smith"});
+    Table& events = m_tables->dm.cdsEvents;
+    QVERIFY(events.Locate("EventID", QStringLiteral("A"), LocateMode::Exact));
+    Events().Edit1->setFocus();
+    QTest::keyClicks(Events().Edit1, QStringLiteral(" board"));
+    Attendance().dbNotes->setPlainText(QStringLiteral("Brought a guest"));
+    if (move == QLatin1String("arrow"))
+        m_tables->dm.ReportStoreErrors([&events] { events.Next(); });
+    else
+        Q_EMIT Events().sgEvents->horizontalHeader()->sectionClicked(0);
+
+    auto event = events.Clone();
+    QVERIFY(event->Locate("EventID", QStringLiteral("A"), LocateMode::Exact));
+    QCOMPARE(event->FieldByName("Name").AsString(), QStringLiteral("Zoning board"));
+    QCOMPARE(m_tables->AllValues(m_tables->dm.cdsAttendance, "Notes"), QStringList{"Brought a guest"});
+    QVERIFY(m_tables->shell.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestEventsView)

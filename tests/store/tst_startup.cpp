@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -22,6 +23,7 @@ struct SeenBox {
     QString text;
     QString caption;
     bool cancelIsDefault;
+    QRect place;
 };
 
 // Answers the message boxes the window shows, in order, and records them.
@@ -38,8 +40,8 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || m_answers.isEmpty())
             return;
-        seen.append(
-            {box->text(), box->windowTitle(), box->defaultButton() == box->button(QMessageBox::Cancel)});
+        seen.append({box->text(), box->windowTitle(),
+                     box->defaultButton() == box->button(QMessageBox::Cancel), box->frameGeometry()});
         box->button(m_answers.takeFirst())->click();
     }
     QTimer m_poll;
@@ -97,6 +99,10 @@ void TestStartup::unreadableFileEndsStartWithoutWindow() {
     QVERIFY(
         answerer.seen[0].text.startsWith("There was an error reading the local " + table + " data file."));
     QVERIFY(answerer.seen[0].cancelIsDefault);
+    // The main window is not shown yet: the question stands in the middle of the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(answerer.seen[0].place));
+    QVERIFY((answerer.seen[0].place.center() - screen.center()).manhattanLength() <= 2);
     auto after = Snapshot(m_folder);
     if (boxes == 2) {
         QCOMPARE(answerer.seen[1].caption, QString("Success"));

@@ -6,6 +6,7 @@
 #include "server/UnreachableServer.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
+#include "store/StoreError.h"
 #include "tracking/CheckInEngine.h"
 #include "tracking/TrackingDisplay.h"
 
@@ -62,6 +63,11 @@ private Q_SLOTS:
     void invitedPersonArrivingOfflineIsCheckedIn();
     void layoutModeRecordsTheResult();
     void inviteeWithoutCardChecksOutOffline();
+    void cardlessInvitees_data();
+    void cardlessInvitees();
+    void failedPostLeavesTheTablesUsable();
+    void offlineCheckOutOfSyncedRecordGoesOutAgain();
+    void deletedInvitationLendsNoMemberID();
     void guestBookNewGuestKeepsValuesForRetry();
     void guestBookKnownGuestChecksOut();
     void invitationMode_data();
@@ -309,6 +315,7 @@ void TestCheckInEngine::sameCardAgain_data() {
     QTest::newRow("no check-outs") << false << 30 << int(mrNone) << false << false;
     QTest::newRow("30 s, No") << true << 30 << int(mrNo) << true << false;
     QTest::newRow("30 s, Yes") << true << 30 << int(mrYes) << true << true;
+    QTest::newRow("60 s") << true << 60 << int(mrNone) << false << true;
     QTest::newRow("61 s") << true << 61 << int(mrNone) << false << true;
 }
 
@@ -413,6 +420,78 @@ void TestCheckInEngine::inviteeWithoutCardChecksOutOffline() {
     QCOMPARE(Recorded("ExternalID").toString(), QStringLiteral("M1"));
     QVERIFY(!Recorded("UTCCheckOut").isNull());
     QVERIFY(View().checkedOutVisible);
+}
+
+void TestCheckInEngine::cardlessInvitees_data() {
+    QTest::addColumn<QString>("firstID");
+    QTest::addColumn<QString>("secondID");
+    QTest::newRow("two invitees") << "M1"
+                                  << "M2";
+    // Attendance keeps 12 characters of a member ID: the look-up must compare the same 12.
+    QTest::newRow("long member IDs") << "10000001-LONG-MEMBER"
+                                     << "10000002-LONG-MEMBER";
+}
+
+// Invitees without a card all carry "None": each gets a record of their own, found again on
+// the way out, and the door keeps working afterwards.
+void TestCheckInEngine::cardlessInvitees() {
+    QFETCH(QString, firstID);
+    QFETCH(QString, secondID);
+    AddEvent({{"RequireInvitation", true}, {"RecordCheckout", true}});
+    AddInvitation({{"CardSN", "None"}, {"ExternalID", firstID}, {"UserName", "first"}});
+    AddInvitation({{"CardSN", "None"}, {"ExternalID", secondID}, {"UserName", "second"}});
+    CheckIn(QStringLiteral("first"), QString(), true, true);
+    CheckIn(QStringLiteral("second"), QString(), true, true);
+    QVERIFY2(m_shell.boxes.isEmpty(), qPrintable(m_shell.boxes.value(0).text));
+    QCOMPARE(AttendanceCount(), 2);
+
+    m_clock.AddSecs(120);
+    CheckIn(firstID, QString(), true, true);
+    QVERIFY(m_shell.boxes.isEmpty());
+    QCOMPARE(AttendanceCount(), 2);
+    QVERIFY(View().checkedOutVisible);
+
+    CheckIn(kCard, QString(), false, true);
+    QCOMPARE(AttendanceCount(), 3);
+    QVERIFY(m_dm->SaveNow());
+    QVERIFY(!m_dm->cdsAttendance.ChangedSinceSave());
+}
+
+void TestCheckInEngine::failedPostLeavesTheTablesUsable() {
+    AddEvent();
+    const QString refused = QStringLiteral("B000000014");
+    m_dm->cdsAttendance.BeforePost().Add([&refused](Cursor& attendance) {
+        if (attendance.FieldByName(QStringLiteral("CardSN")).AsString() == refused)
+            throw StoreError(QStringLiteral("Refused."));
+    });
+    CheckIn(refused);
+    QCOMPARE(Captions(), QStringList{"Attendra"});
+    QCOMPARE(m_dm->cdsAttendance.State(), DataSetState::Browse);
+    QCOMPARE(AttendanceCount(), 0);
+
+    m_shell.Clear();
+    CheckIn(kCard);
+    QVERIFY(m_shell.boxes.isEmpty());
+    QCOMPARE(AttendanceCount(), 1);
+    QVERIFY(m_dm->SaveNow());
+    QVERIFY(!m_dm->cdsAttendance.ChangedSinceSave());
+}
+
+void TestCheckInEngine::offlineCheckOutOfSyncedRecordGoesOutAgain() {
+    AddEvent({{"RecordCheckout", true}});
+    AddAttendance({{"CardSN", kCard}, {"UTCCheckIn", Now() - 0.1}, {"Uploaded", true}, {"Modified", false}});
+    CheckIn(kCard);
+    QVERIFY(View().checkedOutVisible);
+    QVERIFY(!Recorded("UTCCheckOut").isNull());
+    QVERIFY(!Recorded("Uploaded").toBool() || Recorded("Modified").toBool());
+}
+
+void TestCheckInEngine::deletedInvitationLendsNoMemberID() {
+    AddEvent();
+    AddInvitation({{"CardSN", kCard}, {"ExternalID", "GONE"}, {"Deleted", true}});
+    CheckIn(kCard);
+    QCOMPARE(AttendanceCount(), 1);
+    QVERIFY(Recorded("ExternalID").isNull());
 }
 
 void TestCheckInEngine::layoutModeRecordsTheResult() {

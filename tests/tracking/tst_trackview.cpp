@@ -51,9 +51,10 @@ private Q_SLOTS:
     void emptyEventsTableLogsEveryKeystroke();
     void enterStartsTypedCheckIn_data();
     void enterStartsTypedCheckIn();
-    void enterAfterFailedAttemptTriesAgainOnRelease();
+    void enterThatAnsweredAQuestionStartsNoSecondCheckIn();
     void enterReleasedAfterClosingABoxStartsNothing();
     void enterInInvitationModeGoesThroughOKButton();
+    void mouseOnOKInInvitationModeChecksIn();
     void ctrlVChecksInPastedText();
     void okButtonClearsSkipFlagAndIsIdleInLayoutMode();
     void keyReleaseClearsSkipFlag();
@@ -178,14 +179,19 @@ void TestTrackView::enterStartsTypedCheckIn() {
     QVERIFY(m_view->edtCardSN->text().isEmpty());
 }
 
-void TestTrackView::enterAfterFailedAttemptTriesAgainOnRelease() {
-    m_runner->fail = true;
+// Enter pressed in the entry box starts a check-in that asks a question; that press's release
+// goes to the question, and the release of the Enter that answers it reaches the entry box.
+void TestTrackView::enterThatAnsweredAQuestionStartsNoSecondCheckIn() {
+    m_runner->fail = true; // the answer was No: the OK button is offered again
     QTest::keyClicks(m_view->edtCardSN, QStringLiteral("A000000007"));
     QTest::keyPress(m_view->edtCardSN, Qt::Key_Return);
     QCOMPARE(m_runner->calls.size(), 1);
     QVERIFY(m_view->btnOK->isVisible());
     QCOMPARE(m_view->edtCardSN->selectedText(), QStringLiteral("A000000007"));
     QTest::keyRelease(m_view->edtCardSN, Qt::Key_Return);
+    QCOMPARE(m_runner->calls.size(), 1);
+    // A new press is a new attempt.
+    QTest::keyClick(m_view->edtCardSN, Qt::Key_Return);
     QCOMPARE(m_runner->calls.size(), 2);
     QCOMPARE(m_runner->calls.last().sCardSN, QStringLiteral("A000000007"));
 }
@@ -195,6 +201,19 @@ void TestTrackView::enterReleasedAfterClosingABoxStartsNothing() {
     QTest::keyRelease(m_view->edtCardSN, Qt::Key_Return);
     QVERIFY(m_runner->calls.isEmpty());
     QVERIFY(m_view->btnOK->isVisible());
+}
+
+// The click moves the focus out of the entry box first; the OK button must still be there.
+void TestTrackView::mouseOnOKInInvitationModeChecksIn() {
+    m_runner->facts.requireInvitation = true;
+    m_view->activateWindow();
+    m_view->edtCardSN->setFocus();
+    QTest::keyClicks(m_view->edtCardSN, QStringLiteral("M12345"));
+    QVERIFY(m_view->btnOK->isVisible());
+    QTest::mouseClick(m_view->btnOK, Qt::LeftButton);
+    QCOMPARE(m_runner->calls.size(), 1);
+    QCOMPARE(m_runner->calls.first().sCardSN, QStringLiteral("M12345"));
+    QVERIFY(m_runner->calls.first().bRequiredInvite);
 }
 
 void TestTrackView::enterInInvitationModeGoesThroughOKButton() {
