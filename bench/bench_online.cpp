@@ -2,6 +2,7 @@
 // until the result is on the Track view, each on a fresh TLS connection; and, while a reply is
 // delayed by 3 s, the longest gap between two ticks of a 10 ms timer.
 
+#include "EventTables.h"
 #include "FixedClock.h"
 #include "ScriptedShell.h"
 #include "TestWebService.h"
@@ -112,11 +113,8 @@ int main(int argc, char* argv[]) {
     state.sAdminPassword = QStringLiteral("pw");
     FixedClock clock(QDateTime::currentDateTime());
     DataModule dm(shell, dir.path() + QLatin1Char('/'));
-    dm.FillLookupTables();
-    if (!dm.LoadTables())
+    if (!OpenTables(dm))
         return 1;
-    dm.CreateIndexes();
-    dm.ActivateTables();
     Table& events = dm.cdsEvents;
     events.Append();
     events.FieldByName(QStringLiteral("EventID")).SetAsString(QStringLiteral("EV-1"));

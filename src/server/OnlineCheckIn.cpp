@@ -48,14 +48,7 @@ void OnlineCheckIn::Fail(const QString& sText) {
 }
 
 bool OnlineCheckIn::OnlineAttend(OnlineAttendance& a, TimeOuts timeOuts) {
-    a.sCheckType.clear();
-    a.sCardStatus.clear();
-    a.sUserID.clear();
-    a.sAdditionalInfo.clear();
-    a.sPhotoURL.clear();
-    a.sResponseCode.clear();
-    a.sResponseText.clear();
-    a.iCheckInCount = -1;
+    a.ClearReceived();
 
     const QList<FormLine> form{{QStringLiteral("api_user"), a.sUserName, true},
                                {QStringLiteral("api_secret"), a.sPassword, true},

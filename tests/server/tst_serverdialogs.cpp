@@ -1,9 +1,12 @@
+#include "FixedClock.h"
 #include "app/ProgramState.h"
 #include "app/Shell.h"
+#include "app/UnitFormMain.h"
 #include "server/BuildValues.h"
 #include "server/UnitFormServerURL.h"
 #include "server/UnitFormUserName.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +21,7 @@ private Q_SLOTS:
     void okTakesTheEntryAndForgetsThePasswordNextTime();
     void cancelEmptiesTheEntry();
     void serverAddressChangesAsTyped();
+    void mainWindowShowsTheRealDialogs();
 };
 
 void TestServerDialogs::okNeedsBothNameAndPassword_data() {
@@ -96,6 +100,37 @@ void TestServerDialogs::serverAddressChangesAsTyped() {
     QTest::mouseClick(dialog.btnDefault, Qt::LeftButton);
     QCOMPARE(state.sServerURL, DefaultServerURL());
     QCOMPARE(dialog.edtServerURL->text(), DefaultServerURL());
+}
+
+// The main window opens the address window without waiting, and asks for credentials modally.
+void TestServerDialogs::mainWindowShowsTheRealDialogs() {
+    ProgramState state;
+    FixedClock clock;
+    TfrmMain window(state, clock);
+    window.CreateSecondaryWindows();
+    // No reader here: its start-up connection would open a box of its own.
+    window.findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
+    window.show();
+    window.findChild<QAction*>(QStringLiteral("mmiServerAddress"))->trigger();
+    auto* address = window.findChild<TfrmServerURL*>();
+    QVERIFY(address && address->isVisible());
+    QVERIFY(!address->isModal());
+    QCOMPARE(address->edtServerURL->text(), DefaultServerURL());
+    address->close();
+
+    QTimer::singleShot(0, &window, [] {
+        auto* login = qobject_cast<TfrmUserName*>(QApplication::activeModalWidget());
+        QVERIFY(login);
+        QCOMPARE(login->windowTitle(), QStringLiteral("Enter Norvane ID and Password"));
+        QTest::keyClicks(login->edtUserName, QStringLiteral("host"));
+        QTest::keyClicks(login->edtPassword, QStringLiteral("pw"));
+        QTest::keyClick(login->edtPassword, Qt::Key_Return);
+    });
+    const LoginResult entered = window.LoginDialog(LoginDialogUse::InitAndShow);
+    QCOMPARE(entered.modalResult, int(mrOk));
+    QCOMPARE(entered.sUserName, QStringLiteral("host"));
+    QCOMPARE(entered.sPassword, QStringLiteral("pw"));
+    QCOMPARE(window.LoginDialog(LoginDialogUse::ReadCurrent).sUserName, QStringLiteral("host"));
 }
 
 QTEST_MAIN(TestServerDialogs)

@@ -70,6 +70,8 @@ private Q_SLOTS:
 
 private:
     OnlineAttendance CardAttendance() const;
+    // The next request meets this fault (JSON, see web_service.py); none when empty.
+    void QueueFault(const QByteArray& fault);
     CardHolder LookUp(const QString& cardSN);
 
     std::unique_ptr<TestWebService> m_service;
@@ -115,6 +117,11 @@ OnlineAttendance TestWebServiceClient::CardAttendance() const {
     a.sCardSN = kCard;
     a.sCheckInMethod = QStringLiteral("CardInsertion");
     return a;
+}
+
+void TestWebServiceClient::QueueFault(const QByteArray& fault) {
+    if (!fault.isEmpty())
+        m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
 }
 
 CardHolder TestWebServiceClient::LookUp(const QString& cardSN) {
@@ -342,7 +349,7 @@ void TestWebServiceClient::checkInFailures() {
     QFETCH(int, picture);
     QFETCH(bool, offline);
     QFETCH(bool, credentialsKept);
-    m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
+    QueueFault(fault);
     m_state.sAdminUser = QStringLiteral("host@agency");
     m_state.sAdminPassword = QStringLiteral("Secr3t pass");
     if (answer != 0) {
@@ -409,8 +416,7 @@ void TestWebServiceClient::lookUp() {
     QFETCH(QStringList, boxes);
     QFETCH(QString, lastStatus);
     QFETCH(int, requests);
-    if (!fault.isEmpty())
-        m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
+    QueueFault(fault);
     m_state.bOffline = offline;
     const CardHolder found = LookUp(cardSN);
     QCOMPARE(found.sCardSN + QLatin1Char('|') + found.sExternalID, holder);
@@ -446,8 +452,7 @@ void TestWebServiceClient::timeOuts() {
     QFETCH(QByteArray, fault);
     QFETCH(int, connectMs);
     QFETCH(QString, message);
-    if (!fault.isEmpty())
-        m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
+    QueueFault(fault);
     m_state.sServerURL = m_service->Url(listener);
     m_web->SetTimeOuts({connectMs, 300});
     LookUp(kCard);
