@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/BuildValues.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,9 +9,13 @@
 struct ProgramState {
     bool bLayoutMode = false;
     bool bOffline = false;
+    // The event administrator's credentials: kept in memory only, never logged, written or shown.
     QString sAdminUser;
     QString sAdminPassword;
-    QString sServerURL;
+    QString sServerURL = DefaultServerURL();
+    // The card-holder look-up signs in with these, not with the administrator's credentials.
+    QString sLookupAPIUser = BuiltInLookupAPIUser();
+    QString sLookupAPISecret = BuiltInLookupAPISecret();
     // A PEM file whose certificates HTTPS requests trust besides the system's; empty for none.
     QString sTrustedCAFile;
     QString sReaderName;

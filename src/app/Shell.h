@@ -118,4 +118,8 @@ public:
     // The new-events wizard, from its first page and defaults.
     virtual WizardResult ShowWizardDialog() = 0;
     virtual ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) = 0;
+    // The transfer progress window: shown (not modally) with the percentage of a long reply,
+    // closed when the transfer ends.
+    virtual void ShowTransferProgress(int iPercent) = 0;
+    virtual void CloseTransferProgress() = 0;
 };

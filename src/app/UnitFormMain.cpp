@@ -18,10 +18,13 @@
 #include "cardreader/TPCSCConnector.h"
 #include "cardreader/UnitFormSelectReader.h"
 #include "events/EventViews.h"
-#include "reports/AttendanceReports.h"
 #include "events/UnitFormImportInvitees.h"
 #include "events/UnitFormWizard.h"
-#include "server/UnreachableServer.h"
+#include "reports/AttendanceReports.h"
+#include "server/UnitFormDownloadProgress.h"
+#include "server/UnitFormServerURL.h"
+#include "server/UnitFormUserName.h"
+#include "server/WebService.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
 #include "tracking/OfflineMode.h"
@@ -43,6 +46,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -154,8 +158,7 @@ void TfrmMain::FormCreate() {
         m_terminateRequested = true;
         return;
     }
-    // Until the program speaks to the web service, its calls fail as an unreachable server does.
-    m_server = std::make_unique<UnreachableServer>(*this, m_state);
+    m_server = std::make_unique<WebService>(*this, m_state, *m_trackingDisplay, m_clock);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
     m_eventViews->SetShowInvitations([this] { DoShowInvitations(); });
     CreateTracking();
@@ -376,7 +379,8 @@ void TfrmMain::BuildDesignedMenu() {
     connect(AddEntry(help, QStringLiteral("View Status Log..."), "mmiViewStatusLog"), &QAction::triggered,
             this, &TfrmMain::DoShowStatusLog);
     AddSeparator(help);
-    AddEntry(help, QStringLiteral("Server Address..."), "mmiServerAddress");
+    connect(AddEntry(help, QStringLiteral("Server Address..."), "mmiServerAddress"), &QAction::triggered,
+            this, &TfrmMain::mmiServerAddressClick);
 }
 
 void TfrmMain::InjectMenu() {
@@ -418,14 +422,14 @@ void TfrmMain::CreateSecondaryWindows() {
         m_pendingWindows.append(window);
     };
     frmSelectReader = new TfrmSelectReader(this);
-    addPending("Enter Norvane ID and Password");
+    frmUserName = new TfrmUserName(this);
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
-    addPending("Attendra Server Address");
+    frmServerURL = new TfrmServerURL(m_state, this);
     addPending("Sync Events");
     frmSelectColor = new TfrmSelectColor(this);
-    for (const char* caption : {"Attendra Progress", "Attendra Update"})
-        addPending(caption);
+    frmDownloadProgress = new TfrmDownloadProgress(this);
+    addPending("Attendra Update");
     frmImportInvitees = new TfrmImportInvitees(*this, this);
 }
 
@@ -511,9 +515,43 @@ GuestBookResult TfrmMain::ShowGuestBookDialog(const GuestBookRequest& request) {
     return {result == mrOk ? mrOk : mrCancel, typed};
 }
 
-LoginResult TfrmMain::LoginDialog(LoginDialogUse) {
-    // No login window is wired yet: the answer is a refusal, which the callers report.
-    return {};
+LoginResult TfrmMain::LoginDialog(LoginDialogUse use) {
+    if (!frmUserName)
+        return {};
+    if (use == LoginDialogUse::ReadCurrent)
+        return {mrNone, frmUserName->UserName(), frmUserName->Password()};
+    frmUserName->Init();
+    const int result = ShowModalCentred(frmUserName);
+    return {result == mrOk ? mrOk : mrCancel, frmUserName->UserName(), frmUserName->Password()};
+}
+
+void TfrmMain::ShowTransferProgress(int iPercent) {
+    if (!frmDownloadProgress)
+        return;
+    frmDownloadProgress->Label1->setText(lblStatusBar->text());
+    frmDownloadProgress->ProgressBar1->setValue(iPercent);
+    CentreOverThis(*frmDownloadProgress);
+    frmDownloadProgress->show();
+}
+
+void TfrmMain::CloseTransferProgress() {
+    if (frmDownloadProgress)
+        frmDownloadProgress->hide();
+}
+
+void TfrmMain::mmiServerAddressClick() {
+    DoServerAddress();
+}
+
+void TfrmMain::DoServerAddress() {
+    if (!frmServerURL)
+        return;
+    frmServerURL->Init();
+    frmServerURL->adjustSize();
+    CentreOverThis(*frmServerURL);
+    frmServerURL->show();
+    frmServerURL->raise();
+    frmServerURL->activateWindow();
 }
 
 bool TfrmMain::IsWizardVisible() const {

@@ -22,6 +22,9 @@ class TfrmViewLog;
 class TfrmAbout;
 class TfrmPIN;
 class TfrmSelectReader;
+class TfrmUserName;
+class TfrmServerURL;
+class TfrmDownloadProgress;
 class PcscApi;
 class TPCSCConnector;
 class CardEvents;
@@ -76,6 +79,8 @@ public:
     QString SaveFileDialog(const SaveFileRequest& request) override;
     WizardResult ShowWizardDialog() override;
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
+    void ShowTransferProgress(int iPercent) override;
+    void CloseTransferProgress() override;
 
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
@@ -90,6 +95,9 @@ public:
     void DoShowAbout();
     void DoSelectSmartCardReader();
     void mmiSelectSmartCardReaderClick();
+    // The Server Address window, shown without waiting.
+    void DoServerAddress();
+    void mmiServerAddressClick();
     void tmrPCSCDelayTimer();
     void tmrFirstRunTimer();
 
@@ -203,5 +211,8 @@ private:
     TfrmImportInvitees* frmImportInvitees = nullptr;
     TfrmWizard* frmWizard = nullptr;
     TfrmSelectColor* frmSelectColor = nullptr;
+    TfrmUserName* frmUserName = nullptr;
+    TfrmServerURL* frmServerURL = nullptr;
+    TfrmDownloadProgress* frmDownloadProgress = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

@@ -60,8 +60,14 @@ void Settings::SelectStartupEvent() {
 }
 
 void Settings::HandOverProgramValues() {
-    if (!m_values.sServerURL.isNull())
-        m_state.sServerURL = m_values.sServerURL;
+    // A key the file does not have leaves the program's built-in value.
+    const auto takeWhenPresent = [](const QString& value, QString& target) {
+        if (!value.isNull())
+            target = value;
+    };
+    takeWhenPresent(m_values.sServerURL, m_state.sServerURL);
+    takeWhenPresent(m_values.sLookupAPIUser, m_state.sLookupAPIUser);
+    takeWhenPresent(m_values.sLookupAPISecret, m_state.sLookupAPISecret);
     m_state.sReaderName = m_values.sSelectedReader;
     m_state.sTrustedCAFile = m_values.sTrustedCAFile;
     m_state.fMaxPhotoWidth = m_values.photoBox.width();

@@ -66,6 +66,11 @@ QString Text(const IniFile& file, const char* key) {
     return file.Value(kSection, QLatin1String(key));
 }
 
+// Null when the file has no such key.
+QString TextWhenPresent(const IniFile& file, const char* key) {
+    return file.Contains(kSection, QLatin1String(key)) ? Text(file, key) : QString();
+}
+
 int Integer(const IniFile& file, const char* key, int iDefault) {
     return ParseSettingsInteger(Text(file, key)).value_or(iDefault);
 }
@@ -181,8 +186,9 @@ SettingsValues ReadSettingsValues(const IniFile& file) {
     v.iFormTop = Integer(file, "MAIN_FORM_TOP", v.iFormTop);
     v.iFormLeft = Integer(file, "MAIN_FORM_LEFT", v.iFormLeft);
     v.dtLastUpdateCheck = ParseSettingsDateTime(Text(file, "LastUpdateCheck")).value_or(v.dtLastUpdateCheck);
-    if (file.Contains(kSection, QStringLiteral("ServerURL")))
-        v.sServerURL = Text(file, "ServerURL");
+    v.sServerURL = TextWhenPresent(file, "ServerURL");
+    v.sLookupAPIUser = TextWhenPresent(file, "LookupAPIUser");
+    v.sLookupAPISecret = TextWhenPresent(file, "LookupAPISecret");
     v.sTrustedCAFile = Text(file, "TrustedCAFile");
     v.sBackgroundImage = Text(file, "BackgroundImage");
     return v;

@@ -62,8 +62,10 @@ struct SettingsValues {
     int iFormTop = -1;
     int iFormLeft = -1;
     QDateTime dtLastUpdateCheck{QDate(2000, 1, 1), QTime(0, 0)};
-    QString sServerURL;     // read only; null when the file has none
-    QString sTrustedCAFile; // read only
+    QString sServerURL;       // read only; null when the file has none
+    QString sTrustedCAFile;   // read only
+    QString sLookupAPIUser;   // read only; null when the file has none
+    QString sLookupAPISecret; // read only; null when the file has none
     // The stored background picture as read at start; the picture's own code writes the key.
     QString sBackgroundImage;
 

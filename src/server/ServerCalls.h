@@ -14,6 +14,18 @@ struct OnlineAttendance {
     QString sCheckType, sCardStatus, sUserID, sAdditionalInfo, sPhotoURL, sResponseCode, sResponseText;
     double dtCheckOut = 0;
     int iCheckInCount = -1;
+
+    // Forgets what an earlier exchange received, before the next one.
+    void ClearReceived() {
+        sCheckType.clear();
+        sCardStatus.clear();
+        sUserID.clear();
+        sAdditionalInfo.clear();
+        sPhotoURL.clear();
+        sResponseCode.clear();
+        sResponseText.clear();
+        iCheckInCount = -1;
+    }
 };
 
 // Who the server says holds a card; both empty when it does not know or cannot say.

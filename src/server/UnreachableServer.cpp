@@ -59,14 +59,7 @@ void UnreachableServer::DoSyncEvents(bool) {
 }
 
 bool UnreachableServer::OnlineAttend(OnlineAttendance& attendance) {
-    attendance.sCheckType.clear();
-    attendance.sCardStatus.clear();
-    attendance.sUserID.clear();
-    attendance.sAdditionalInfo.clear();
-    attendance.sPhotoURL.clear();
-    attendance.sResponseCode.clear();
-    attendance.sResponseText.clear();
-    attendance.iCheckInCount = -1;
+    attendance.ClearReceived();
 
     m_shell.Status(QStringLiteral("Uploading attendance to server..."), true);
     Fail(QStringLiteral("Failed to upload attendance. ") + kUnreachable, QStringLiteral("Tracking Error"));

@@ -217,6 +217,10 @@ void TestSettings::valuesAreReadWithTheirTypes_data() {
                                             << "-40,37";
     QTest::newRow("server address") << QByteArray("ServerURL=https://qa.example.test") << "server"
                                     << "https://qa.example.test";
+    QTest::newRow("look-up user") << QByteArray("LookupAPIUser=KIOSKLOOKUPS") << "lookupUser"
+                                  << "KIOSKLOOKUPS";
+    QTest::newRow("look-up secret") << QByteArray("LookupAPISecret=s3cret!") << "lookupSecret"
+                                    << "s3cret!";
     QTest::newRow("trusted CA") << QByteArray("TrustedCAFile=/etc/test-ca.pem") << "ca"
                                 << "/etc/test-ca.pem";
     QTest::newRow("reader") << QByteArray("SelectedReader=ACS ACR38U 00 00") << "reader"
@@ -245,6 +249,8 @@ void TestSettings::valuesAreReadWithTheirTypes() {
                       .arg(host.positions.value("btnOK").y())},
         {"server", m_state.sServerURL},
         {"ca", m_state.sTrustedCAFile},
+        {"lookupUser", m_state.sLookupAPIUser},
+        {"lookupSecret", m_state.sLookupAPISecret},
         {"reader", m_state.sReaderName},
         {"update", values.dtLastUpdateCheck.toString(Qt::ISODate)},
     };

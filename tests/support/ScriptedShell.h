@@ -42,6 +42,8 @@ public:
     QString SaveFileDialog(const SaveFileRequest& request) override;
     WizardResult ShowWizardDialog() override;
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
+    void ShowTransferProgress(int iPercent) override { progress.append(iPercent); }
+    void CloseTransferProgress() override { ++progressClosings; }
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -68,6 +70,8 @@ public:
     QQueue<SelectReaderAnswer> selectReaderAnswers;
     QList<SelectReaderRequest> selectReaderRequests;
     QList<QStringList> selectReaderResetLists; // what each Reset refilled the list with
+    QList<int> progress;                       // each percentage the progress window showed
+    int progressClosings = 0;
 
     QQueue<QString> saveFileAnswers;
     QList<SaveFileRequest> saveFileRequests;

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Values fixed when the program is built (CMake cache variables); settings keys may override them.
+QString DefaultServerURL();
+QString BuiltInLookupAPIUser();
+QString BuiltInLookupAPISecret();

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "server/FormEncoding.h"
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QString>
+#include <functional>
+
+class Shell;
+struct ProgramState;
+class QNetworkReply;
+class QNetworkRequest;
+
+// How long a request may wait for its connection (TCP and TLS) and then between two reads.
+struct TimeOuts {
+    int connectMs = 30000;
+    int readMs = 60000;
+};
+
+// How a request failed; the callers judge each kind differently.
+enum class RequestError { None, ConnectTimeOut, ReadTimeOut, ClosedGracefully, HttpStatus, Other };
+
+struct ServiceReply {
+    RequestError error = RequestError::None;
+    QString message;    // the error's text
+    int httpStatus = 0; // the reply's status, 0 when none came
+    QString text;       // the body, decoded with the character set the reply declares
+    QByteArray body;    // the body as received
+
+    bool Failed() const { return error != RequestError::None; }
+};
+
+// The program's one HTTP client for the web service. Requests wait in a local event loop that
+// lets the window paint and timers run (user input waits), each on a fresh connection, with
+// cookies kept for the run, redirects not followed and TLS verified (see TlsConfiguration).
+class ServiceClient {
+public:
+    ServiceClient(Shell& shell, const ProgramState& state);
+    ~ServiceClient();
+
+    // POSTs the form lines to the address.
+    ServiceReply Post(const QString& sURL, const QList<FormLine>& lines, TimeOuts timeOuts);
+    ServiceReply Get(const QString& sURL, TimeOuts timeOuts);
+
+    // Whether a TLS backend is there; replaceable so the missing-library path can be tried.
+    std::function<bool()> tlsAvailable;
+
+private:
+    QNetworkRequest Request(const QString& sURL);
+    ServiceReply Wait(QNetworkReply* reply, TimeOuts timeOuts);
+    void ShowProgress(const QNetworkReply& reply, qint64 received);
+    const QSslConfiguration& Tls();
+
+    Shell& m_shell;
+    const ProgramState& m_state;
+    QNetworkAccessManager m_manager;
+    QString m_tlsFor;
+    QSslConfiguration m_tls;
+};

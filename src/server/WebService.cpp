@@ -1,0 +1,29 @@
+#include "server/WebService.h"
+
+WebService::WebService(Shell& shell, ProgramState& state, TrackingDisplay& display, const Clock& clock)
+    : m_client(shell, state), m_checkIn(shell, state, display, clock, m_client),
+      m_lookup(shell, state, m_client), m_syncStandIn(shell, state) {}
+
+bool WebService::DoSync(bool bSelected, bool bPrompt) {
+    return m_syncStandIn.DoSync(bSelected, bPrompt);
+}
+
+bool WebService::DoSync(const QStringList& stlEvents, bool bPrompt) {
+    return m_syncStandIn.DoSync(stlEvents, bPrompt);
+}
+
+void WebService::DoSyncEvents(bool defaultSelected) {
+    m_syncStandIn.DoSyncEvents(defaultSelected);
+}
+
+bool WebService::OnlineAttend(OnlineAttendance& attendance) {
+    return m_checkIn.OnlineAttend(attendance, m_timeOuts);
+}
+
+CardHolder WebService::CheckCardSNOnServer(const QString& cardSN) {
+    return m_lookup.CheckCardSNOnServer(cardSN, m_timeOuts);
+}
+
+void WebService::GetAgentPhoto(const QString& sCardSN, const QString& sURL) {
+    m_syncStandIn.GetAgentPhoto(sCardSN, sURL);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/CardHolderLookup.h"
+#include "server/OnlineCheckIn.h"
+#include "server/ServerCalls.h"
+#include "server/ServiceClient.h"
+#include "server/UnreachableServer.h"
+
+class Clock;
+class Shell;
+class TrackingDisplay;
+struct ProgramState;
+
+// The web service as the program reaches it: online check-ins and card-holder look-ups through
+// one HTTP client. Syncs still fail as an unreachable server's do.
+class WebService : public ServerCalls {
+public:
+    WebService(Shell& shell, ProgramState& state, TrackingDisplay& display, const Clock& clock);
+
+    bool DoSync(bool bSelected, bool bPrompt) override;
+    bool DoSync(const QStringList& stlEvents, bool bPrompt) override;
+    void DoSyncEvents(bool defaultSelected) override;
+    bool OnlineAttend(OnlineAttendance& attendance) override;
+    CardHolder CheckCardSNOnServer(const QString& cardSN) override;
+    void GetAgentPhoto(const QString& sCardSN, const QString& sURL) override;
+
+    ServiceClient& Client() { return m_client; }
+    // The limits of the service's requests; tests shorten them.
+    void SetTimeOuts(TimeOuts timeOuts) { m_timeOuts = timeOuts; }
+
+private:
+    ServiceClient m_client;
+    OnlineCheckIn m_checkIn;
+    CardHolderLookup m_lookup;
+    UnreachableServer m_syncStandIn;
+    TimeOuts m_timeOuts;
+};

@@ -1,0 +1,69 @@
+#include "TestWebService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+TestWebService::TestWebService(const QString& name)
+    : m_root(qEnvironmentVariable("ATTENDRA_WEB_SERVICE_DIR")), m_name(name) {
+    QFile ports(m_root + QStringLiteral("/ports.json"));
+    if (!m_root.isEmpty() && ports.open(QIODevice::ReadOnly))
+        m_ports = QJsonDocument::fromJson(ports.readAll()).object();
+    Reset();
+}
+
+QString TestWebService::Url(const QString& listener) const {
+    return QStringLiteral("https://127.0.0.1:%1/t/%2").arg(m_ports.value(listener).toInt()).arg(m_name);
+}
+
+QString TestWebService::CAFile() const {
+    return m_root + QStringLiteral("/ca.pem");
+}
+
+void TestWebService::Reset() {
+    QDir folder(m_root + QStringLiteral("/t/") + m_name);
+    folder.removeRecursively();
+    folder.mkpath(QStringLiteral("."));
+}
+
+void TestWebService::Write(const QString& file, const QByteArray& json) const {
+    QSaveFile out(m_root + QStringLiteral("/t/") + m_name + QLatin1Char('/') + file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(json);
+        out.commit();
+    }
+}
+
+void TestWebService::SetState(const QJsonObject& state) {
+    Write(QStringLiteral("state.json"), QJsonDocument(state).toJson());
+}
+
+void TestWebService::QueueFaults(const QJsonArray& faults) {
+    Write(QStringLiteral("faults.json"), QJsonDocument(faults).toJson());
+}
+
+QList<QJsonObject> TestWebService::Requests() const {
+    QList<QJsonObject> requests;
+    QFile log(m_root + QStringLiteral("/t/") + m_name + QStringLiteral("/requests.jsonl"));
+    if (!log.open(QIODevice::ReadOnly))
+        return requests;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (!line.isEmpty())
+            requests.append(QJsonDocument::fromJson(line).object());
+    return requests;
+}
+
+QString TestWebService::Field(const QJsonObject& request, const QString& name) {
+    for (const QJsonValue& field : request.value(QStringLiteral("fields")).toArray())
+        if (field.toArray().at(0).toString() == name)
+            return field.toArray().at(1).toString();
+    return QString();
+}
+
+QStringList TestWebService::FieldNames(const QJsonObject& request) {
+    QStringList names;
+    for (const QJsonValue& field : request.value(QStringLiteral("fields")).toArray())
+        names << field.toArray().at(0).toString();
+    return names;
+}

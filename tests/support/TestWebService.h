@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// The test web service (web_service.py, started by a CTest fixture) as one test's namespace:
+// its addresses, its state, its fault queue and the requests it received.
+class TestWebService {
+public:
+    // A namespace of its own, emptied.
+    explicit TestWebService(const QString& name);
+
+    // False when the fixture did not start the service.
+    bool Available() const { return !m_ports.isEmpty(); }
+    // The base address on one listener: "main", "impostor", "otherhost" or "silent".
+    QString Url(const QString& listener = QStringLiteral("main")) const;
+    // The test CA that issued the main listener's certificate.
+    QString CAFile() const;
+
+    void Reset();
+    void SetState(const QJsonObject& state);
+    // Each request takes the next fault (see web_service.py).
+    void QueueFaults(const QJsonArray& faults);
+    QList<QJsonObject> Requests() const;
+    // The decoded value of a form field of a logged request.
+    static QString Field(const QJsonObject& request, const QString& name);
+    static QStringList FieldNames(const QJsonObject& request);
+
+private:
+    void Write(const QString& file, const QByteArray& json) const;
+
+    QString m_root;
+    QString m_name;
+    QJsonObject m_ports;
+};

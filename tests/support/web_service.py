@@ -1,0 +1,390 @@
+#!/usr/bin/env python3
+"""A small Norvane web service for the tests, over real HTTPS on 127.0.0.1.
+
+  web_service.py start DIR    makes a test CA and certificates with the openssl command, starts
+                              the service in the background and writes DIR/ports.json
+  web_service.py stop DIR     stops what start started
+  web_service.py serve DIR    runs the service in the foreground (what start runs)
+
+Listeners (ports in DIR/ports.json):
+  main       certificate issued by DIR/ca.pem for 127.0.0.1 and localhost
+  impostor   self-signed certificate bearing the same names
+  otherhost  certificate issued by the test CA for other.example only
+  silent     accepts connections and never answers (no TLS handshake either)
+
+Every test works in a namespace of its own: a request path that begins with /t/NAME/ uses the
+folder DIR/t/NAME/, which holds
+  state.json     written by the test: {"admin": {"user", "password"}, "lookup": {"user",
+                 "secret"}, "cardholders": {CardSN: {"FirstName", "LastName", "Company",
+                 "Status", "ExternalID", "PIN", "PhotoUrl", "AdditionalInfo"}}, "events": [...],
+                 "invitations": [...]}; every key optional
+  faults.json    written by the test: a list; each request takes the first entry off:
+                 {"delay": seconds, "close": true, "status": N, "body": text,
+                  "content_type": text, "code": text, "text": text, "chunked": true}
+                 ("code"/"text" answer with that envelope; "code": null leaves ResponseCode out)
+  requests.jsonl written by the service: one line per request with its method, path, headers
+                 and its form fields decoded as the real service decodes them
+  attendance.json  the service's own record of check-ins and check-outs
+Files under DIR/t/NAME/files/ are served by GET /t/NAME/files/<name>; GET .../photo/<w>x<h>.png
+answers a small generated PNG picture.
+"""
+import datetime
+import http.server
+import json
+import os
+import signal
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+import zlib
+from xml.etree import ElementTree
+
+PRE_ENCODED = {"api_user", "api_secret", "data", "cardsn"}
+LOCK = threading.Lock()
+
+
+# ---- certificates -------------------------------------------------------------------------------
+
+def openssl(*args, cwd):
+    subprocess.run(["openssl", *args], cwd=cwd, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def make_certificates(directory):
+    key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", *key, "-keyout", "ca.key", "-out", "ca.pem", "-days", "3",
+            "-subj", "/CN=Attendra Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
+    issued = {"server": ("/CN=127.0.0.1", "IP:127.0.0.1,DNS:localhost"),
+              "otherhost": ("/CN=other.example", "DNS:other.example")}
+    for name, (subject, names) in issued.items():
+        with open(os.path.join(directory, name + ".ext"), "w") as ext:
+            ext.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % names)
+        openssl("req", *key, "-keyout", name + ".key", "-out", name + ".csr", "-subj", subject, cwd=directory)
+        openssl("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                "-out", name + ".pem", "-days", "3", "-extfile", name + ".ext", cwd=directory)
+    openssl("req", "-x509", *key, "-keyout", "impostor.key", "-out", "impostor.pem", "-days", "3",
+            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", cwd=directory)
+
+
+# ---- namespaces, faults and the request log ---------------------------------------------------------
+
+class Namespace:
+    def __init__(self, root, path):
+        parts = path.split("/")
+        if len(parts) > 3 and parts[1] == "t":
+            self.name, self.path = parts[2], "/" + "/".join(parts[3:])
+        else:
+            self.name, self.path = "default", path
+        self.folder = os.path.join(root, "t", self.name)
+        os.makedirs(self.folder, exist_ok=True)
+
+    def file(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name, default):
+        try:
+            with open(self.file(name)) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return default
+
+    def write(self, name, value):
+        temporary = self.file(name + ".new")
+        with open(temporary, "w") as f:
+            json.dump(value, f)
+        os.replace(temporary, self.file(name))
+
+    def take_fault(self):
+        with LOCK:
+            faults = self.read("faults.json", [])
+            if not faults:
+                return {}
+            self.write("faults.json", faults[1:])
+            return faults[0]
+
+    def log(self, entry):
+        with LOCK:
+            with open(self.file("requests.jsonl"), "a") as f:
+                f.write(json.dumps(entry) + "\n")
+
+
+def decode_form(body):
+    fields = []
+    for name, value in urllib.parse.parse_qsl(body, keep_blank_values=True, encoding="utf-8", errors="strict"):
+        if name in PRE_ENCODED:
+            value = urllib.parse.unquote(value, encoding="utf-8", errors="strict")
+        fields.append([name, value])
+    return fields
+
+
+# ---- replies ------------------------------------------------------------------------------------
+
+def server_time():
+    now = datetime.datetime.utcnow()
+    hour = now.hour % 12 or 12
+    return "%d/%d/%d %d:%02d:%02d %s" % (now.month, now.day, now.year, hour, now.minute, now.second,
+                                         "PM" if now.hour >= 12 else "AM")
+
+
+def element(parent, name, text=None):
+    child = ElementTree.SubElement(parent, name)
+    if text is not None:
+        child.text = text
+    return child
+
+
+def envelope(code, text, payload=None):
+    root = ElementTree.Element("Response")
+    if code is not None:
+        element(root, "ResponseCode", code)
+    element(root, "ResponseText", text)
+    if payload is not None:
+        root.append(payload)
+    return ElementTree.tostring(root, encoding="unicode")
+
+
+def check_in_out(ns, fields):
+    state = ns.read("state.json", {})
+    admin = state.get("admin")
+    if admin and (fields.get("api_user") != admin.get("user") or fields.get("api_secret") != admin.get("password")):
+        return 200, envelope("401", "Invalid user name or password.")
+    try:
+        sent = ElementTree.fromstring(fields.get("data", "")).find("Attendance")
+    except ElementTree.ParseError:
+        sent = None
+    if sent is None:
+        return 200, envelope("400", "No attendance in the request.")
+    value = {child.tag: child.text or "" for child in sent}
+    card = value.get("CardSN", "")
+    holder = state.get("cardholders", {}).get(card, {}) if card else {}
+    if holder.get("PIN") and value.get("PIN", holder["PIN"]) != holder["PIN"]:
+        return 401, "Invalid PIN."
+    key = "%s|%s" % (value.get("QvEventID", ""), card or value.get("EmailAddress") or value.get("ExternalID", ""))
+    with LOCK:
+        records = ns.read("attendance.json", {})
+        record = records.get(key)
+        if record is None or record.get("UTCCheckOut"):
+            record = {"UTCCheckIn": server_time(), "UTCCheckOut": ""}
+            check_type = "CheckIn"
+        else:
+            record["UTCCheckOut"] = server_time()
+            check_type = "CheckOut"
+        records[key] = record
+        ns.write("attendance.json", records)
+    reply = ElementTree.Element("Attendance")
+    element(reply, "CheckType", check_type)
+    for name in ("LastName", "FirstName", "Company", "EmailAddress", "Telephone"):
+        element(reply, name, holder.get(name, value.get(name, "")))
+    element(reply, "Status", holder.get("Status", "Guest"))
+    element(reply, "AdditionalInfo", holder.get("AdditionalInfo", ""))
+    element(reply, "QvEventUserID", "U-" + (card or value.get("EmailAddress", "")))
+    element(reply, "PhotoUrl", holder.get("PhotoUrl", ""))
+    element(reply, "Notes", value.get("Notes", ""))
+    element(reply, "UTCCheckIn", record["UTCCheckIn"])
+    element(reply, "UTCCheckOut", record["UTCCheckOut"])
+    return 200, envelope("200", check_type + " recorded.", reply)
+
+
+def card_holder(ns, fields):
+    state = ns.read("state.json", {})
+    lookup = state.get("lookup")
+    if lookup and (fields.get("api_user") != lookup.get("user") or fields.get("api_secret") != lookup.get("secret")):
+        return 401, "Unauthorized"
+    root = ElementTree.Element("UserData")
+    card = fields.get("cardsn", "")
+    holder = state.get("cardholders", {}).get(card)
+    if holder is None:
+        element(root, "error", "Card not found.")
+    else:
+        element(root, "error", "")
+        element(root, "cardsn", card)
+        element(root, "externalid", holder.get("ExternalID", ""))
+    return 200, ElementTree.tostring(root, encoding="unicode")
+
+
+def sync(ns, fields):
+    return 200, envelope("501", "The test service does not sync yet.")
+
+
+# Each POST path answers (HTTP status, body) from the namespace and the decoded fields.
+ROUTES = {
+    "/api/qvevents/checkinout/": check_in_out,
+    "/api/qvevents/getuserdatafromcard/": card_holder,
+    "/api/qvevents/sync/": sync,
+}
+
+
+def png(width, height):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + b"\x40\x80\xc0" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    root = None
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        ns = Namespace(self.root, urllib.parse.urlsplit(self.path).path)
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length).decode("ascii", errors="replace")
+        try:
+            fields = decode_form(body)
+        except UnicodeDecodeError as error:
+            fields = [["<undecodable>", str(error)]]
+        ns.log({"method": "POST", "path": ns.path, "body": body, "fields": fields,
+                "headers": {name: value for name, value in self.headers.items()}})
+        route = ROUTES.get(ns.path)
+        status, reply = route(ns, dict(fields)) if route else (404, "Not found")
+        self.answer(ns.take_fault(), status, reply)
+
+    def do_GET(self):
+        ns = Namespace(self.root, urllib.parse.urlsplit(self.path).path)
+        ns.log({"method": "GET", "path": ns.path, "headers": {name: value for name, value in self.headers.items()}})
+        status, reply, kind = 404, b"Not found", "text/plain"
+        if ns.path.startswith("/photo/") and ns.path.endswith(".png"):
+            width, height = (int(n) for n in ns.path[len("/photo/"):-len(".png")].split("x"))
+            status, reply, kind = 200, png(width, height), "image/png"
+        elif ns.path.startswith("/files/"):
+            try:
+                with open(os.path.join(ns.folder, "files", os.path.basename(ns.path))) as f:
+                    status, reply, kind = 200, f.read(), "application/octet-stream"
+            except OSError:
+                pass
+        self.answer(ns.take_fault(), status, reply, kind)
+
+    def answer(self, fault, status, reply, kind="text/xml; charset=utf-8"):
+        time.sleep(fault.get("delay", 0))
+        if fault.get("close"):
+            self.close_connection = True
+            return
+        if "code" in fault or "text" in fault:
+            reply = envelope(fault.get("code"), fault.get("text", ""))
+        status = fault.get("status", status)
+        reply = fault.get("body", reply)
+        kind = fault.get("content_type", kind)
+        data = reply if isinstance(reply, bytes) else reply.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Connection", "close")
+        self.send_header("Set-Cookie", "session=test-session; Path=/")
+        if fault.get("chunked"):
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n%s\r\n0\r\n\r\n" % (len(data), data))
+        else:
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+        self.close_connection = True
+
+
+class TlsServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, certificate, key):
+        super().__init__(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate, key)
+        # The handshake runs in the request's thread, so a slow client holds up nobody else.
+        self.socket = context.wrap_socket(self.socket, server_side=True, do_handshake_on_connect=False)
+
+    def handle_error(self, request, client_address):
+        pass  # refused certificates and dropped connections are what the TLS tests are about
+
+
+def silent_listener():
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    held = []
+
+    def accept():
+        while True:
+            held.append(listener.accept()[0])
+    threading.Thread(target=accept, daemon=True).start()
+    return listener
+
+
+def serve(directory):
+    Handler.root = directory
+    servers = {"main": TlsServer(os.path.join(directory, "server.pem"), os.path.join(directory, "server.key")),
+               "impostor": TlsServer(os.path.join(directory, "impostor.pem"), os.path.join(directory, "impostor.key")),
+               "otherhost": TlsServer(os.path.join(directory, "otherhost.pem"),
+                                      os.path.join(directory, "otherhost.key"))}
+    ports = {name: server.server_address[1] for name, server in servers.items()}
+    silent = silent_listener()
+    ports["silent"] = silent.getsockname()[1]
+    for server in servers.values():
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    with open(os.path.join(directory, "ports.json.new"), "w") as f:
+        json.dump(ports, f)
+    os.replace(os.path.join(directory, "ports.json.new"), os.path.join(directory, "ports.json"))
+    stopping = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stopping.set())
+    stopping.wait()
+
+
+def start(directory):
+    stop(directory)
+    os.makedirs(directory, exist_ok=True)
+    for stale in ("ports.json",):
+        if os.path.exists(os.path.join(directory, stale)):
+            os.unlink(os.path.join(directory, stale))
+    make_certificates(directory)
+    with open(os.path.join(directory, "service.log"), "w") as log:
+        child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", directory],
+                                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
+    with open(os.path.join(directory, "service.pid"), "w") as f:
+        f.write(str(child.pid))
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline and child.poll() is None:
+        if os.path.exists(os.path.join(directory, "ports.json")):
+            return 0
+        time.sleep(0.05)
+    print("the test web service did not start; see " + os.path.join(directory, "service.log"), file=sys.stderr)
+    stop(directory)
+    return 1
+
+
+def stop(directory):
+    try:
+        with open(os.path.join(directory, "service.pid")) as f:
+            pid = int(f.read())
+    except (OSError, ValueError):
+        return 0
+    try:
+        os.kill(pid, signal.SIGTERM)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            os.kill(pid, 0)
+            time.sleep(0.05)
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    os.unlink(os.path.join(directory, "service.pid"))
+    return 0
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "serve"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    directory = os.path.abspath(sys.argv[2])
+    return {"start": start, "stop": stop, "serve": lambda d: serve(d) or 0}[sys.argv[1]](directory)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

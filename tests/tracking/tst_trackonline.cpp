@@ -1,0 +1,126 @@
+#include "EventTables.h"
+#include "FixedClock.h"
+#include "TestWebService.h"
+#include "VirtualCardControl.h"
+#include "app/UnitFormMain.h"
+#include "store/DataFiles.h"
+#include "tracking/TrackView.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+// The door of an event the web service decides: the main window, its Track view and the real
+// service over HTTPS.
+class TestTrackOnline : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void typedSerialIsDecidedByTheService();
+    void insertedCardIsDecidedByTheService();
+
+private:
+    void Type(const QString& text);
+    void ExpectShownAndStored();
+
+    std::unique_ptr<TestWebService> m_service;
+    ProgramState m_state;
+    FixedClock m_clock{QDateTime::currentDateTime()};
+    TfrmMain* m_window = nullptr;
+};
+
+void TestTrackOnline::init() {
+    QDir(GetDataFolder()).removeRecursively();
+    m_service = std::make_unique<TestWebService>(QStringLiteral("trackonline"));
+    QVERIFY2(m_service->Available(), "the web_service fixture did not start");
+    m_service->SetState(QJsonDocument::fromJson(R"({"cardholders": {"A000000007": {"FirstName": "Ann",
+        "LastName": "Lee", "Company": "Acme Realty", "Status": "Active Member"}}})")
+                            .object());
+    m_state = ProgramState();
+    m_window = new TfrmMain(m_state, m_clock);
+    m_window->CreateSecondaryWindows();
+    // No reader here: its start-up connection would open a box while a slow reply is awaited.
+    m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
+    // As the settings file would name them.
+    m_state.sServerURL = m_service->Url();
+    m_state.sTrustedCAFile = m_service->CAFile();
+    m_state.sAdminUser = QStringLiteral("host@agency");
+    m_state.sAdminPassword = QStringLiteral("pw");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    AddRecord(m_window->Data().cdsEvents, {{"EventID", "EV-1"},
+                                           {"Name", "Open house"},
+                                           {"AttendanceProcessingType", "Online"},
+                                           {"AllowSNScan", true},
+                                           {"Uploaded", true},
+                                           {"QvEventUTCDate", DateToDayCount(m_clock.now().date())}});
+    m_window->Data().cdsEvents.First();
+}
+
+void TestTrackOnline::cleanup() {
+    delete m_window;
+}
+
+void TestTrackOnline::Type(const QString& text) {
+    TrackView* view = m_window->TrackViewWidget();
+    QTest::keyClicks(view->edtCardSN, text);
+    QTest::keyClick(view->edtCardSN, Qt::Key_Return);
+}
+
+// The service's answer on the view, and the record stored as the service holds it.
+void TestTrackOnline::ExpectShownAndStored() {
+    TrackView* view = m_window->TrackViewWidget();
+    QVERIFY(view->imgCheckedIn->isVisible());
+    QCOMPARE(view->lblFirstName->text(), QStringLiteral("Ann"));
+    QCOMPARE(view->lblLastName->text(), QStringLiteral("Lee"));
+    QCOMPARE(view->lblCompanyName->text(), QStringLiteral("Acme Realty"));
+    QCOMPARE(view->lblAgentStatus->text(), QStringLiteral("Active Member"));
+    QCOMPARE(view->lblCount->text(), QStringLiteral("1"));
+    Table& attendance = m_window->Data().cdsAttendance;
+    QVERIFY(attendance.Locate(QStringLiteral("CardSN"), QStringLiteral("A000000007"), LocateMode::Exact));
+    QVERIFY(attendance.FieldByName(QStringLiteral("Uploaded")).AsBoolean());
+    QCOMPARE(attendance.FieldByName(QStringLiteral("LastName")).AsString(), QStringLiteral("Lee"));
+    const QList<QJsonObject> requests = m_service->Requests();
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(TestWebService::Field(requests.first(), QStringLiteral("data"))
+                .contains(QLatin1String("<CardSN>A000000007</CardSN>")));
+}
+
+void TestTrackOnline::typedSerialIsDecidedByTheService() {
+    TrackView* view = m_window->TrackViewWidget();
+    Table& attendance = m_window->Data().cdsAttendance;
+    Type(QStringLiteral("a000000007"));
+    ExpectShownAndStored();
+    if (QTest::currentTestFailed())
+        return;
+
+    // The service decides the same card now leaves.
+    m_clock.AddSecs(120);
+    Type(QStringLiteral("a000000007"));
+    QVERIFY(view->imgCheckedOut->isVisible());
+    QVERIFY(attendance.Locate(QStringLiteral("CardSN"), QStringLiteral("A000000007"), LocateMode::Exact));
+    QVERIFY(!attendance.FieldByName(QStringLiteral("UTCCheckOut")).IsNull());
+    QCOMPARE(m_service->Requests().size(), 2);
+}
+
+// The same through the real PC/SC stack: the virtual card in the fixture's reader.
+void TestTrackOnline::insertedCardIsDecidedByTheService() {
+    const QString control = qEnvironmentVariable("ATTENDRA_VCARD_CONTROL");
+    QVERIFY2(!control.isEmpty(), "run through ctest: the fixture starts pcscd");
+    QVERIFY(VirtualCardCommand(control, "remove"));
+    m_state.sReaderName = QStringLiteral("Virtual PCD 00 00");
+    m_window->tmrPCSCDelayTimer();
+    QVERIFY(VirtualCardCommand(control, "insert 410000070000009000"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->TrackViewWidget()->imgCheckedIn->isVisible(), 15000);
+    ExpectShownAndStored();
+    VirtualCardCommand(control, "remove");
+    QVERIFY(TestWebService::Field(m_service->Requests().first(), QStringLiteral("data"))
+                .contains(QLatin1String("<CheckInMethod>CardInsertion</CheckInMethod>")));
+}
+
+QTEST_MAIN(TestTrackOnline)
+#include "tst_trackonline.moc"
