@@ -1,0 +1,47 @@
+#!/bin/bash
+# attendra-updater in a temporary folder: it waits for a stand-in program to end, swaps in the new
+# folder and starts it; a corrupt archive leaves the old folder as it was and starts it again.
+set -u
+updater=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; cat "$work"/download/attendra-updater.log 2>/dev/null; exit 1; }
+
+# A program folder whose program writes its version to started.txt.
+make_version() { # folder version
+    mkdir -p "$1"
+    printf '#!/bin/sh\necho %s >> "%s/started.txt"\n' "$2" "$work" > "$1/attendra"
+    chmod 755 "$1/attendra"
+    echo "$2" > "$1/version.txt"
+}
+make_version "$work/app" 2.4.6
+echo "kept" > "$work/app/settings-beside.txt"
+make_version "$work/new/attendra" 2.5.0
+mkdir -p "$work/download"
+chmod 700 "$work/download"
+tar -czf "$work/download/attendra-2.5.0.tar.gz" -C "$work/new" attendra
+
+# The running program: it ends a moment after the updater starts.
+sleep 1 &
+running=$!
+"$updater" "$work/app/attendra" "$running" "$work/download/attendra-2.5.0.tar.gz" "$work/app/" go true ||
+    fail "the updater reported a failure"
+kill -0 "$running" 2>/dev/null && fail "the updater did not wait for the program to end"
+[ "$(cat "$work/app/version.txt")" = 2.5.0 ] || fail "the folder was not replaced"
+[ ! -e "$work/app/settings-beside.txt" ] || fail "the old folder's files are still there"
+for _ in $(seq 50); do [ -s "$work/started.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/started.txt")" = 2.5.0 ] || fail "the new version was not started"
+[ -z "$(ls -A "$work" | grep '^\.app\.update')" ] || fail "the unpacked folder was left behind"
+grep -q "Installed the update" "$work/download/attendra-updater.log" || fail "no log line"
+
+# A corrupt archive: nothing changes, and the program starts again.
+rm "$work/started.txt"
+head -c 100 "$work/download/attendra-2.5.0.tar.gz" > "$work/download/broken.tar.gz"
+find "$work/app" -type f -exec sha256sum {} + | sort > "$work/before.txt"
+"$updater" "$work/app/attendra" 0 "$work/download/broken.tar.gz" "$work/app/" go true &&
+    fail "a corrupt archive was reported installed"
+find "$work/app" -type f -exec sha256sum {} + | sort > "$work/after.txt"
+cmp -s "$work/before.txt" "$work/after.txt" || fail "a corrupt archive changed the folder"
+for _ in $(seq 50); do [ -s "$work/started.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/started.txt")" = 2.5.0 ] || fail "the program was not started again"
+echo "PASS"
