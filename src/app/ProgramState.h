@@ -16,6 +16,8 @@ struct ProgramState {
     // The card-holder look-up signs in with these, not with the administrator's credentials.
     QString sLookupAPIUser = BuiltInLookupAPIUser();
     QString sLookupAPISecret = BuiltInLookupAPISecret();
+    // Where the update descriptor is asked for.
+    QString sUpdateURL = DefaultUpdateURL();
     // A PEM file whose certificates HTTPS requests trust besides the system's; empty for none.
     QString sTrustedCAFile;
     QString sReaderName;

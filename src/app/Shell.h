@@ -90,6 +90,13 @@ struct ImportInviteesResult {
     QStringList lines;
 };
 
+// The update prompt's caption and its two lines.
+struct UpdatePromptRequest {
+    QString sCaption;
+    QString sPrompt1;
+    QString sPrompt2;
+};
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -118,6 +125,8 @@ public:
     // The new-events wizard, from its first page and defaults.
     virtual WizardResult ShowWizardDialog() = 0;
     virtual ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) = 0;
+    // "Install and Relaunch" (OK) or "Remind me later" (Cancel).
+    virtual int ShowUpdatePrompt(const UpdatePromptRequest& request) = 0;
     // The transfer progress window: shown (not modally) with the percentage of a long reply,
     // closed when the transfer ends.
     virtual void ShowTransferProgress(int iPercent) = 0;

@@ -33,6 +33,8 @@
 #include "tracking/TrackingInput.h"
 #include "tracking/UnitFormCardlessCheckin.h"
 #include "tracking/UnitFormPIN.h"
+#include "update/SoftwareUpdate.h"
+#include "update/UnitFormUpdatePrompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -166,8 +168,10 @@ void TfrmMain::FormCreate() {
                                                     *this, *m_server, *m_trackingDisplay);
     LoadSettings();
     CreateAppearance();
+    CreateSoftwareUpdate();
     tmrPCSCDelay->start();
     tmrFirstRun->start();
+    tmrUpdateCheck->start();
     frmWizard = new TfrmWizard(this);
 }
 
@@ -224,6 +228,20 @@ void TfrmMain::CreateAppearance() {
                                                      *m_settings);
     ConnectAppearanceMenu(*this, *m_appearance);
     m_appearance->ApplyAtStartup();
+}
+
+void TfrmMain::CreateSoftwareUpdate() {
+    tmrUpdateCheck = new QTimer(this);
+    tmrUpdateCheck->setObjectName(QStringLiteral("tmrUpdateCheck"));
+    m_closeSequence.AddTimerToStop(tmrUpdateCheck);
+    UpdateHooks hooks;
+    hooks.IsMainWindowActive = [this] { return isActiveWindow(); };
+    hooks.SaveSettings = [this] { m_settings->SaveSettings(); };
+    hooks.CloseMainWindow = [this] { close(); };
+    m_update = std::make_unique<SoftwareUpdate>(
+        *this, m_state, m_clock, m_settings->Values().dtLastUpdateCheck, *tmrUpdateCheck, std::move(hooks));
+    connect(findChild<QAction*>(QStringLiteral("mmiUpdate")), &QAction::triggered, this,
+            [this] { m_update->mmiUpdateClick(); });
 }
 
 void TfrmMain::tmrPCSCDelayTimer() {
@@ -411,6 +429,7 @@ void TfrmMain::InjectMenu() {
     AddSeparator(help, "mmiSep6");
     connect(AddEntry(help, QStringLiteral("About Attendra"), "mmiAbout"), &QAction::triggered, this,
             &TfrmMain::DoShowAbout);
+    AddEntry(help, QStringLiteral("Check for Updates..."), "mmiUpdate");
 }
 
 void TfrmMain::CreateSecondaryWindows() {
@@ -429,7 +448,7 @@ void TfrmMain::CreateSecondaryWindows() {
     addPending("Sync Events");
     frmSelectColor = new TfrmSelectColor(this);
     frmDownloadProgress = new TfrmDownloadProgress(this);
-    addPending("Attendra Update");
+    frmUpdatePrompt = new TfrmUpdatePrompt(this);
     frmImportInvitees = new TfrmImportInvitees(*this, this);
 }
 
@@ -579,6 +598,16 @@ ImportInviteesResult TfrmMain::ImportInviteesDialog(const ImportInviteesRequest&
     frmImportInvitees->SetLines(request.lines);
     const int result = ShowModalCentred(frmImportInvitees);
     return {result == mrOk ? mrOk : mrCancel, frmImportInvitees->Lines()};
+}
+
+int TfrmMain::ShowUpdatePrompt(const UpdatePromptRequest& request) {
+    if (!frmUpdatePrompt)
+        return mrCancel;
+    frmUpdatePrompt->setWindowTitle(request.sCaption);
+    frmUpdatePrompt->lblUpdatePrompt1->setText(request.sPrompt1);
+    frmUpdatePrompt->lblUpdatePrompt2->setText(request.sPrompt2);
+    frmUpdatePrompt->Init();
+    return ShowModalCentred(frmUpdatePrompt) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 SelectReaderResult TfrmMain::SelectReaderDialog(const SelectReaderRequest& request) {

@@ -45,6 +45,8 @@ class TfrmSelectColor;
 class AttendanceReports;
 class TfrmWizard;
 class TfrmImportInvitees;
+class SoftwareUpdate;
+class TfrmUpdatePrompt;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -79,6 +81,7 @@ public:
     QString SaveFileDialog(const SaveFileRequest& request) override;
     WizardResult ShowWizardDialog() override;
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
+    int ShowUpdatePrompt(const UpdatePromptRequest& request) override;
     void ShowTransferProgress(int iPercent) override;
     void CloseTransferProgress() override;
 
@@ -150,6 +153,7 @@ private:
     void CreateCardReader();
     void CreateTracking();
     void CreateAppearance();
+    void CreateSoftwareUpdate();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
@@ -183,6 +187,7 @@ private:
     std::unique_ptr<AppearanceScreen> m_appearanceScreen;
     std::unique_ptr<TrackAppearance> m_appearance;
     std::unique_ptr<AttendanceReports> m_reports;
+    std::unique_ptr<SoftwareUpdate> m_update;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;
@@ -202,6 +207,7 @@ private:
     QMenu* mmiTracker = nullptr;
     QTimer* tmrPCSCDelay = nullptr;
     QTimer* tmrFirstRun = nullptr;
+    QTimer* tmrUpdateCheck = nullptr;
 
     TfrmViewLog* frmViewLog = nullptr;
     TfrmAbout* frmAbout = nullptr;
@@ -214,5 +220,6 @@ private:
     TfrmUserName* frmUserName = nullptr;
     TfrmServerURL* frmServerURL = nullptr;
     TfrmDownloadProgress* frmDownloadProgress = nullptr;
+    TfrmUpdatePrompt* frmUpdatePrompt = nullptr;
     QList<QDialog*> m_pendingWindows;
 };

@@ -68,6 +68,7 @@ void Settings::HandOverProgramValues() {
     takeWhenPresent(m_values.sServerURL, m_state.sServerURL);
     takeWhenPresent(m_values.sLookupAPIUser, m_state.sLookupAPIUser);
     takeWhenPresent(m_values.sLookupAPISecret, m_state.sLookupAPISecret);
+    takeWhenPresent(m_values.sUpdateURL, m_state.sUpdateURL);
     m_state.sReaderName = m_values.sSelectedReader;
     m_state.sTrustedCAFile = m_values.sTrustedCAFile;
     m_state.fMaxPhotoWidth = m_values.photoBox.width();

@@ -189,6 +189,7 @@ SettingsValues ReadSettingsValues(const IniFile& file) {
     v.sServerURL = TextWhenPresent(file, "ServerURL");
     v.sLookupAPIUser = TextWhenPresent(file, "LookupAPIUser");
     v.sLookupAPISecret = TextWhenPresent(file, "LookupAPISecret");
+    v.sUpdateURL = TextWhenPresent(file, "UpdateURL");
     v.sTrustedCAFile = Text(file, "TrustedCAFile");
     v.sBackgroundImage = Text(file, "BackgroundImage");
     return v;

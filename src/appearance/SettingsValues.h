@@ -66,6 +66,7 @@ struct SettingsValues {
     QString sTrustedCAFile;   // read only
     QString sLookupAPIUser;   // read only; null when the file has none
     QString sLookupAPISecret; // read only; null when the file has none
+    QString sUpdateURL;       // read only; null when the file has none
     // The stored background picture as read at start; the picture's own code writes the key.
     QString sBackgroundImage;
 

@@ -6,3 +6,4 @@
 QString DefaultServerURL();
 QString BuiltInLookupAPIUser();
 QString BuiltInLookupAPISecret();
+QString DefaultUpdateURL();

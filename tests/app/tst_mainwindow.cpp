@@ -47,7 +47,7 @@ private Q_SLOTS:
     void cleanup();
     void menuBarReadsTrackerViewHelp();
     void trackerMenu();
-    void helpMenuEndsWithAbout();
+    void helpMenuEntries();
     void viewMenuShortcuts();
     void tabsSwitchViews_data();
     void tabsSwitchViews();
@@ -85,6 +85,8 @@ void TestMainWindow::init() {
     m_window->CloseSteps().SetSettleMilliseconds(10);
     // No events on a first start: the wizard would open over the case.
     m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->stop();
+    // No update check against the vendor from a test.
+    m_window->findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
     m_window->CloseSteps().SetSaveTables([this] {
         m_saves << "tables";
         return true;
@@ -123,10 +125,13 @@ void TestMainWindow::trackerMenu() {
     QCOMPARE(Describe(TopMenu(*m_window, 0)), expected);
 }
 
-void TestMainWindow::helpMenuEndsWithAbout() {
-    const QStringList expected = {"View Status Log...|mmiViewStatusLog", "-|",
-                                  "Server Address...|mmiServerAddress", "-|mmiSep6",
-                                  "About Attendra|mmiAbout"};
+void TestMainWindow::helpMenuEntries() {
+    const QStringList expected = {"View Status Log...|mmiViewStatusLog",
+                                  "-|",
+                                  "Server Address...|mmiServerAddress",
+                                  "-|mmiSep6",
+                                  "About Attendra|mmiAbout",
+                                  "Check for Updates...|mmiUpdate"};
     QCOMPARE(Describe(TopMenu(*m_window, 2)), expected);
 }
 

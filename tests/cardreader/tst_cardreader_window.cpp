@@ -64,6 +64,7 @@ void TestCardReaderWindow::init() {
     m_window->CloseSteps().SetSettleMilliseconds(10);
     // No events on a first start: the wizard would open over the case.
     m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->stop();
+    m_window->findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
     m_window->show();
 }
 

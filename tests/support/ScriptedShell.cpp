@@ -71,3 +71,8 @@ ImportInviteesResult ScriptedShell::ImportInviteesDialog(const ImportInviteesReq
     importRequests.append(request);
     return importAnswers.isEmpty() ? ImportInviteesResult() : importAnswers.dequeue();
 }
+
+int ScriptedShell::ShowUpdatePrompt(const UpdatePromptRequest& request) {
+    updatePromptRequests.append(request);
+    return updatePromptAnswers.isEmpty() ? mrCancel : updatePromptAnswers.dequeue();
+}

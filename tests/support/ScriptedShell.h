@@ -42,6 +42,8 @@ public:
     QString SaveFileDialog(const SaveFileRequest& request) override;
     WizardResult ShowWizardDialog() override;
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
+    // Answers from updatePromptAnswers, or Cancel.
+    int ShowUpdatePrompt(const UpdatePromptRequest& request) override;
     void ShowTransferProgress(int iPercent) override { progress.append(iPercent); }
     void CloseTransferProgress() override { ++progressClosings; }
 
@@ -80,6 +82,8 @@ public:
     int wizardShowings = 0;
     QQueue<ImportInviteesResult> importAnswers;
     QList<ImportInviteesRequest> importRequests;
+    QQueue<int> updatePromptAnswers;
+    QList<UpdatePromptRequest> updatePromptRequests;
 
 private:
     QQueue<int> m_answers;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -27,12 +28,18 @@ void TestWebService::Reset() {
     folder.mkpath(QStringLiteral("."));
 }
 
-void TestWebService::Write(const QString& file, const QByteArray& json) const {
-    QSaveFile out(m_root + QStringLiteral("/t/") + m_name + QLatin1Char('/') + file);
+void TestWebService::Write(const QString& file, const QByteArray& bytes) const {
+    const QString sPath = m_root + QStringLiteral("/t/") + m_name + QLatin1Char('/') + file;
+    QDir().mkpath(QFileInfo(sPath).absolutePath());
+    QSaveFile out(sPath);
     if (out.open(QIODevice::WriteOnly)) {
-        out.write(json);
+        out.write(bytes);
         out.commit();
     }
+}
+
+void TestWebService::PutFile(const QString& sPath, const QByteArray& bytes) const {
+    Write(sPath, bytes);
 }
 
 void TestWebService::SetState(const QJsonObject& state) {

@@ -24,12 +24,14 @@ public:
     // Each request takes the next fault (see web_service.py).
     void QueueFaults(const QJsonArray& faults);
     QList<QJsonObject> Requests() const;
+    // A file the service serves at Url() + "/" + sPath ("files/..." or "updates/...").
+    void PutFile(const QString& sPath, const QByteArray& bytes) const;
     // The decoded value of a form field of a logged request.
     static QString Field(const QJsonObject& request, const QString& name);
     static QStringList FieldNames(const QJsonObject& request);
 
 private:
-    void Write(const QString& file, const QByteArray& json) const;
+    void Write(const QString& file, const QByteArray& bytes) const;
 
     QString m_root;
     QString m_name;

@@ -25,7 +25,8 @@ folder DIR/t/NAME/, which holds
   requests.jsonl written by the service: one line per request with its method, path, headers
                  and its form fields decoded as the real service decodes them
   attendance.json  the service's own record of check-ins and check-outs
-Files under DIR/t/NAME/files/ are served by GET /t/NAME/files/<name>; GET .../photo/<w>x<h>.png
+Files under DIR/t/NAME/files/ and DIR/t/NAME/updates/ are served as they are by GET
+/t/NAME/files/<name> and /t/NAME/updates/<name>; GET .../photo/<w>x<h>.png
 answers a small generated PNG picture.
 """
 import datetime
@@ -256,9 +257,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if ns.path.startswith("/photo/") and ns.path.endswith(".png"):
             width, height = (int(n) for n in ns.path[len("/photo/"):-len(".png")].split("x"))
             status, reply, kind = 200, png(width, height), "image/png"
-        elif ns.path.startswith("/files/"):
+        elif ns.path.startswith(("/files/", "/updates/")):
             try:
-                with open(os.path.join(ns.folder, "files", os.path.basename(ns.path))) as f:
+                with open(os.path.join(ns.folder, ns.path.split("/")[1], os.path.basename(ns.path)), "rb") as f:
                     status, reply, kind = 200, f.read(), "application/octet-stream"
             except OSError:
                 pass

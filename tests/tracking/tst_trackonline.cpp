@@ -45,6 +45,7 @@ void TestTrackOnline::init() {
     m_window->CreateSecondaryWindows();
     // No reader here: its start-up connection would open a box while a slow reply is awaited.
     m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
+    m_window->findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
     // As the settings file would name them.
     m_state.sServerURL = m_service->Url();
     m_state.sTrustedCAFile = m_service->CAFile();

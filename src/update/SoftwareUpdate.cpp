@@ -1,0 +1,247 @@
+#include "update/SoftwareUpdate.h"
+
+#include "app/Clock.h"
+#include "app/ProgramState.h"
+#include "app/Shell.h"
+#include "app/Version.h"
+#include "update/Versions.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+constexpr int kFirstCheckMs = 1500;
+constexpr int kCheckIntervalMs = 86400000;
+constexpr qint64 kOneDaySeconds = 86400;
+constexpr TimeOuts kUpdateTimeOuts{10000, 30000};
+const QString kCheckFailure = QStringLiteral("Update failure");
+const QString kDownloadFailed = QStringLiteral("Update file not downloaded properly. Update aborted.");
+
+// A descriptor value of the wrong form; it ends the whole check.
+struct DescriptorError {
+    QString message;
+};
+
+qint64 DecimalInteger(const QString& sText) {
+    bool ok = false;
+    const qint64 value = sText.toLongLong(&ok, 10);
+    if (!ok)
+        throw DescriptorError{QStringLiteral("'%1' is not a valid integer value").arg(sText)};
+    return value;
+}
+
+// The first element of the given name among the node's children, when there is one.
+bool Child(const QDomElement& parent, const QString& name, QDomElement& child) {
+    child = parent.firstChildElement(name);
+    return !child.isNull();
+}
+} // namespace
+
+bool IsPlainFileName(const QString& sName) {
+    if (sName.isEmpty() || sName.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : sName)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+UpdaterLocation UpdaterLocation::OfThisProgram() {
+    const QString sProgram = QCoreApplication::applicationFilePath();
+    return {sProgram, QFileInfo(sProgram).absolutePath() + QStringLiteral("/attendra-updater")};
+}
+
+SoftwareUpdate::SoftwareUpdate(Shell& shell, const ProgramState& state, const Clock& clock,
+                               QDateTime& dtLastUpdateCheck, QTimer& timer, UpdateHooks hooks,
+                               UpdaterLocation location)
+    : m_shell(shell), m_state(state), m_clock(clock), m_dtLastUpdateCheck(dtLastUpdateCheck),
+      m_hooks(std::move(hooks)), m_location(std::move(location)), m_client(shell, state),
+      tmrUpdateCheck(timer) {
+    tmrUpdateCheck.setSingleShot(false);
+    tmrUpdateCheck.setInterval(kFirstCheckMs);
+    QObject::connect(&tmrUpdateCheck, &QTimer::timeout, &tmrUpdateCheck, [this] { tmrUpdateCheckTimer(); });
+}
+
+void SoftwareUpdate::tmrUpdateCheckTimer() {
+    if (!m_hooks.IsMainWindowActive())
+        return;
+    tmrUpdateCheck.setInterval(kCheckIntervalMs);
+    if (m_dtLastUpdateCheck.secsTo(m_clock.now()) > kOneDaySeconds)
+        DoUpdate(true);
+}
+
+void SoftwareUpdate::DoUpdate(bool silent) {
+    // The waits for the network let timers in: one update at a time.
+    if (m_running)
+        return;
+    m_running = true;
+    QString url, filename, newversion, filepath;
+    qint64 filesize = -1;
+    bool bClose = false;
+    if (CheckForUpdate(silent, GetVersionString(), url, filename, newversion, filesize)) {
+        const UpdatePromptRequest prompt{QStringLiteral("Attendra Update"),
+                                         QStringLiteral("There is a new version of Attendra available."),
+                                         QStringLiteral("Would you like to update from version ") +
+                                             GetVersionString() + QStringLiteral(" to version ") +
+                                             newversion + QStringLiteral("?")};
+        if (m_shell.ShowUpdatePrompt(prompt) != mrOk)
+            m_shell.Status(QStringLiteral("Update aborted."), true);
+        else
+            bClose = GetUpdate(url, filename, filesize, filepath) && RunUpdate(filepath);
+    }
+    m_running = false;
+    if (bClose)
+        m_hooks.CloseMainWindow();
+}
+
+bool SoftwareUpdate::CheckForUpdate(bool silent, const QString& current, QString& url, QString& filename,
+                                    QString& newversion, qint64& filesize) {
+    url.clear();
+    filename.clear();
+    newversion.clear();
+    filesize = -1;
+    m_sha256.clear();
+    m_shell.Status(QStringLiteral("Checking for Attendra updates..."), true);
+    const ServiceReply reply = m_client.Get(m_state.sUpdateURL, kUpdateTimeOuts);
+    if (reply.Failed()) {
+        ReportCheckFailure(reply.error, reply.message, silent);
+        return false;
+    }
+    QDomDocument XMLDocument1;
+    QString sParseError;
+    if (!XMLDocument1.setContent(reply.text, &sParseError)) {
+        if (!silent)
+            ReportCheckFailure(RequestError::Other, sParseError, silent);
+        return false;
+    }
+    m_dtLastUpdateCheck = m_clock.now();
+    m_hooks.SaveSettings();
+
+    QDomElement platform;
+    if (!Child(XMLDocument1.documentElement(), QStringLiteral("Linux"), platform))
+        return false;
+    try {
+        for (QDomElement entry = platform.firstChildElement(); !entry.isNull();
+             entry = entry.nextSiblingElement()) {
+            if (!EntryApplies(entry, current, url, filename, newversion, filesize))
+                continue;
+            if (!silent)
+                m_shell.Status(QStringLiteral("There is a newer version available."), true);
+            return true;
+        }
+    } catch (const DescriptorError& error) {
+        ReportCheckFailure(RequestError::Other, error.message, silent);
+        return false;
+    }
+    if (!silent)
+        m_shell.CustomMessageDlg(QStringLiteral("You have the latest version of Attendra"),
+                                 MsgDlgType::mtInformation, mbOK, mbOK, QStringLiteral("No update"));
+    m_shell.Status(QStringLiteral("You have the latest version."), true);
+    return false;
+}
+
+// The entry's four tests, in order; each fills the outputs it reads.
+bool SoftwareUpdate::EntryApplies(const QDomElement& entry, const QString& current, QString& url,
+                                  QString& filename, QString& newversion, qint64& filesize) {
+    QDomElement target, version, file;
+    if (!Child(entry, QStringLiteral("target"), target) ||
+        !VersionGreaterThanEqualTo(current,
+                                   target.attribute(QStringLiteral("string"), QStringLiteral("0.0.0"))))
+        return false;
+    if (!Child(entry, QStringLiteral("version"), version))
+        return false;
+    const QString sVersion = version.attribute(QStringLiteral("string"));
+    if (sVersion.isEmpty() || !VersionLessThan(current, sVersion))
+        return false;
+    newversion = sVersion;
+    if (!Child(entry, QStringLiteral("file"), file))
+        return false;
+    filesize = DecimalInteger(file.attribute(QStringLiteral("filesize")));
+    url = file.attribute(QStringLiteral("url"));
+    filename = file.attribute(QStringLiteral("filename"));
+    m_sha256 = file.attribute(QStringLiteral("sha256"));
+    return !url.isEmpty() && !filename.isEmpty() && filesize > 0;
+}
+
+void SoftwareUpdate::ReportCheckFailure(RequestError error, const QString& sMessage, bool silent) {
+    QString sBox = QStringLiteral("Unable to update right now. Please try later.");
+    QString sStatus = QStringLiteral("Update check failed. ") + sMessage;
+    if (error == RequestError::ReadTimeOut) {
+        sBox = QStringLiteral(
+            "The web server failed to respond in time. Please check your Internet service and try "
+            "again later.");
+        sStatus = QStringLiteral("Update check failed. Read timeout.");
+    } else if (error == RequestError::ConnectTimeOut) {
+        sBox = QStringLiteral(
+            "Unable to connect to the web server. Please check your Internet service or try again later.");
+        sStatus = QStringLiteral("Update check failed. Connect timeout.");
+    }
+    if (!silent)
+        m_shell.CustomMessageDlg(sBox, MsgDlgType::mtError, mbOK, mbOK, kCheckFailure);
+    m_shell.Status(sStatus, true);
+}
+
+bool SoftwareUpdate::GetUpdate(const QString& url, const QString& filename, qint64 filesize,
+                               QString& filepath) {
+    filepath.clear();
+    // The name comes from outside: one that could point anywhere is refused before anything is fetched.
+    if (!IsPlainFileName(filename)) {
+        m_shell.Status(kDownloadFailed, true);
+        return false;
+    }
+    m_shell.Status(QStringLiteral("Downloading update..."), true);
+    const ServiceReply reply = m_client.Get(url, kUpdateTimeOuts);
+    if (reply.Failed()) {
+        m_shell.CustomMessageDlg(reply.message, MsgDlgType::mtError, mbOK, mbOK, QStringLiteral("Attendra"));
+        return false;
+    }
+    if (reply.body.size() != filesize || !MatchesChecksum(reply.body) ||
+        !SaveDownload(reply.body, filename, filepath)) {
+        m_shell.Status(kDownloadFailed, true);
+        return false;
+    }
+    m_shell.Status(QStringLiteral("Download complete."), true);
+    return true;
+}
+
+bool SoftwareUpdate::MatchesChecksum(const QByteArray& bytes) const {
+    if (m_sha256.isEmpty())
+        return true;
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(digest).compare(m_sha256.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Into a folder made fresh for this download and readable by this user only; it stays for the
+// updater, which also writes its log there.
+bool SoftwareUpdate::SaveDownload(const QByteArray& bytes, const QString& filename, QString& filepath) {
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/attendra-update-XXXXXX"));
+    if (!folder.isValid())
+        return false;
+    QSaveFile file(folder.filePath(filename));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    folder.setAutoRemove(false);
+    filepath = file.fileName();
+    return true;
+}
+
+bool SoftwareUpdate::RunUpdate(const QString& filepath) {
+    const QString sFolder = QFileInfo(m_location.sProgramPath).absolutePath() + QLatin1Char('/');
+    const QStringList arguments{m_location.sProgramPath,
+                                QString::number(QCoreApplication::applicationPid()),
+                                filepath,
+                                sFolder,
+                                QStringLiteral("go"),
+                                QStringLiteral("true")};
+    // Whether it started is not reported: the program closes all the same.
+    QProcess::startDetached(m_location.sUpdaterPath, arguments,
+                            QFileInfo(m_location.sUpdaterPath).absolutePath());
+    return true;
+}
