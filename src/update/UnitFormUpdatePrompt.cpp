@@ -54,11 +54,11 @@ TfrmUpdatePrompt::TfrmUpdatePrompt(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(btnCancel);
     buttons->addStretch(1);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
     column->addLayout(top);
     column->addLayout(buttons);
-    setMinimumWidth(520);
+    setMinimumWidth(600);
 }
 
 void TfrmUpdatePrompt::Init() {

@@ -110,7 +110,7 @@ void TestServerDialogs::mainWindowShowsTheRealDialogs() {
     window.CreateSecondaryWindows();
     // No reader here: its start-up connection would open a box of its own.
     window.findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
-    window->findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
+    window.findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
     window.show();
     window.findChild<QAction*>(QStringLiteral("mmiServerAddress"))->trigger();
     auto* address = window.findChild<TfrmServerURL*>();
