@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void firstStartOpensTheWizard();
     void wizardFromTheMenuMakesTheSelectedEvent();
     void goOnline();
+    void updatePromptShowsTheOfferAndReturnsTheChoice_data();
+    void updatePromptShowsTheOfferAndReturnsTheChoice();
     void tabsSwitchOnlyOnALeftClick_data();
     void tabsSwitchOnlyOnALeftClick();
     void longEventNameNeverWidensTheWindow();
@@ -322,6 +325,31 @@ void TestMainWindow::wizardFromTheMenuMakesTheSelectedEvent() {
              QStringList{"If you are syncing your Events, remember to do so before adding another Event."});
     QCOMPARE(m_window->findChild<QLabel*>("lblSelectedEvent")->text(), QStringLiteral("Spring open house"));
     QCOMPARE(m_window->Data().cdsEvents.FieldByName("Location").AsString(), QStringLiteral("12 Elm St."));
+}
+
+void TestMainWindow::updatePromptShowsTheOfferAndReturnsTheChoice_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Install and Relaunch") << "btnOK" << int(mrOk);
+    QTest::newRow("Remind me later") << "btnCancel" << int(mrCancel);
+}
+
+void TestMainWindow::updatePromptShowsTheOfferAndReturnsTheChoice() {
+    QFETCH(QString, button);
+    QFETCH(int, result);
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* prompt = QApplication::activeModalWidget();
+        QVERIFY(prompt);
+        shown << prompt->windowTitle() << prompt->findChild<QLabel*>("lblUpdatePrompt1")->text()
+              << prompt->findChild<QLabel*>("lblUpdatePrompt2")->text()
+              << prompt->findChild<QPushButton*>("btnOK")->text()
+              << prompt->findChild<QPushButton*>("btnCancel")->text();
+        prompt->findChild<QPushButton*>(button)->click();
+    });
+    QCOMPARE(m_window->ShowUpdatePrompt({"Attendra Update", "line one", "line two"}), result);
+    QCOMPARE(shown, QStringList({"Attendra Update", "line one", "line two", "Install and Relaunch",
+                                 "Remind me later"}));
 }
 
 void TestMainWindow::goOnline() {
