@@ -10,8 +10,11 @@ LOCK     = flock $(CURDIR)/.build.lock
 deps:
 	@bash scripts/install-deps.sh
 
+# The test build never reaches the vendor's hosts: its built-in addresses lead nowhere on this machine.
+TEST_ADDRESSES = -DATTENDRA_DEFAULT_SERVER_URL=https://127.0.0.1:9 -DATTENDRA_UPDATE_URL=https://127.0.0.1:9/updates/attendra.xml
+
 build: deps
-	@$(LOCK) sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DATTENDRA_SANITIZE=ON >/dev/null && cmake --build $(BUILD) -j $(JOBS)'
+	@$(LOCK) sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DATTENDRA_SANITIZE=ON $(TEST_ADDRESSES) >/dev/null && cmake --build $(BUILD) -j $(JOBS)'
 
 release: deps
 	@$(LOCK) sh -c 'cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build $(RELEASE) -j $(JOBS)'
