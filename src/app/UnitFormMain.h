@@ -43,6 +43,8 @@ class AppearanceScreen;
 class TrackAppearance;
 class TfrmSelectColor;
 class AttendanceReports;
+class AgentPhotos;
+class PhotoDownloader;
 class TfrmWizard;
 class TfrmImportInvitees;
 
@@ -149,6 +151,7 @@ private:
     void LoadSettings();
     void CreateCardReader();
     void CreateTracking();
+    void CreatePhotos(PhotoDownloader& downloader);
     void CreateAppearance();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<AppearanceScreen> m_appearanceScreen;
     std::unique_ptr<TrackAppearance> m_appearance;
     std::unique_ptr<AttendanceReports> m_reports;
+    std::unique_ptr<AgentPhotos> m_agentPhotos;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;

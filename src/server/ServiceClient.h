@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/FormEncoding.h"
+#include "server/TlsConfiguration.h"
 
 #include <QList>
 #include <QNetworkAccessManager>
@@ -51,11 +52,9 @@ private:
     QNetworkRequest Request(const QString& sURL);
     ServiceReply Wait(QNetworkReply* reply, TimeOuts timeOuts);
     void ShowProgress(const QNetworkReply& reply, qint64 received);
-    const QSslConfiguration& Tls();
 
     Shell& m_shell;
     const ProgramState& m_state;
     QNetworkAccessManager m_manager;
-    QString m_tlsFor;
-    QSslConfiguration m_tls;
+    TlsConfigurationCache m_tls;
 };
