@@ -17,6 +17,11 @@ PhotoDownloader::PhotoDownloader(const ProgramState& state) : m_state(state) {
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
+PhotoDownloader::~PhotoDownloader() {
+    for (QNetworkReply* reply : m_manager.findChildren<QNetworkReply*>())
+        reply->disconnect(this);
+}
+
 void PhotoDownloader::GetAgentPhoto(const QString& sCardSN, const QString& sURL) {
     ++m_pending;
     QTimer::singleShot(kPauseMs, this, [this, sCardSN, sURL] {

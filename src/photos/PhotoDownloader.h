@@ -39,6 +39,8 @@ public:
     static constexpr qint64 kMaxPhotoBytes = 10 * 1024 * 1024;
 
     explicit PhotoDownloader(const ProgramState& state);
+    // Downloads still running end unreported.
+    ~PhotoDownloader() override;
 
     void SetResults(PhotoResults* results) { m_results = results; }
     void GetAgentPhoto(const QString& sCardSN, const QString& sURL);
