@@ -69,9 +69,12 @@ int main(int argc, char* argv[]) {
     state.sTrustedCAFile = service.CAFile();
     TrackingScreen screen;
     TrackingDisplay display(screen, state);
-    PhotoDownloader downloader(state);
+    TlsConfigurationCache tls;
+    PhotoDownloader downloader(state, tls);
     AgentPhotos photos(tables.dm, display, state, tables.shell);
     downloader.SetResults(&photos);
+    // The check-in's own request has read the trusted roots already.
+    tls.For(state.sTrustedCAFile);
 
     int round = 0;
     const Figures shown = Measure(

@@ -13,7 +13,8 @@ const QString kErrorPrefix = QStringLiteral("Error retrieving agent image. ");
 const char* const kStopReason = "attendraStopReason";
 } // namespace
 
-PhotoDownloader::PhotoDownloader(const ProgramState& state) : m_state(state) {
+PhotoDownloader::PhotoDownloader(const ProgramState& state, TlsConfigurationCache& tls)
+    : m_state(state), m_tls(tls) {
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 

@@ -38,7 +38,8 @@ public:
     static constexpr int kMaxRedirects = 5;
     static constexpr qint64 kMaxPhotoBytes = 10 * 1024 * 1024;
 
-    explicit PhotoDownloader(const ProgramState& state);
+    // tls: shared with the service's requests, so the trusted roots are read once.
+    PhotoDownloader(const ProgramState& state, TlsConfigurationCache& tls);
     // Downloads still running end unreported.
     ~PhotoDownloader() override;
 
@@ -58,5 +59,5 @@ private:
     QNetworkAccessManager m_manager;
     PhotoResults* m_results = nullptr;
     int m_pending = 0;
-    TlsConfigurationCache m_tls;
+    TlsConfigurationCache& m_tls;
 };

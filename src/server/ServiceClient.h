@@ -47,6 +47,8 @@ public:
 
     // Whether a TLS backend is there; replaceable so the missing-library path can be tried.
     std::function<bool()> tlsAvailable;
+    // The TLS configuration its requests use, for other requests of the program.
+    TlsConfigurationCache& Tls() { return m_tls; }
 
 private:
     QNetworkRequest Request(const QString& sURL);

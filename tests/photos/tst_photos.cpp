@@ -47,6 +47,7 @@ private:
     ProgramState m_state;
     std::unique_ptr<TrackingScreen> m_screen;
     std::unique_ptr<TrackingDisplay> m_display;
+    TlsConfigurationCache m_tls;
     std::unique_ptr<PhotoDownloader> m_downloader;
     std::unique_ptr<AgentPhotos> m_photos;
     int m_winnerPopups = 0;
@@ -62,7 +63,7 @@ void TestPhotos::init() {
     m_state.sCurrentCardSN = kCard;
     m_screen = std::make_unique<TrackingScreen>();
     m_display = std::make_unique<TrackingDisplay>(*m_screen, m_state);
-    m_downloader = std::make_unique<PhotoDownloader>(m_state);
+    m_downloader = std::make_unique<PhotoDownloader>(m_state, m_tls);
     m_photos = std::make_unique<AgentPhotos>(m_tables->dm, *m_display, m_state, m_tables->shell);
     m_photos->SetPopupWinner([this] { ++m_winnerPopups; });
     m_downloader->SetResults(m_photos.get());
