@@ -188,12 +188,16 @@ void TestPhotos::failures_data() {
     const QString error = QStringLiteral("Error retrieving agent image. ");
     QTest::newRow("HTTP error") << "/files/missing.png" << QByteArray() << error << none;
     QTest::newRow("refused certificate") << "impostor" << QByteArray() << error << none;
+    QTest::newRow("no answer") << "silent" << QByteArray() << error + QStringLiteral("Connect timed out.")
+                               << none;
     QTest::newRow("redirect from https to http")
-        << "/moved.png" << QByteArray(R"([{"location": "http://127.0.0.1:9/a.png"}])") << error << none;
+        << "/moved.png" << QByteArray(R"([{"location": "http://127.0.0.1:9/a.png"}])")
+        << error + QStringLiteral("Insecure redirect") << none;
     QByteArray loop = "[";
     for (int hop = 0; hop < 10; ++hop)
         loop += QByteArray(hop ? "," : "") + R"({"location": "moved.png"})";
-    QTest::newRow("endless redirects") << "/moved.png" << loop + "]" << error << none;
+    QTest::newRow("endless redirects")
+        << "/moved.png" << loop + "]" << error + QStringLiteral("Too many redirects") << none;
     QTest::newRow("larger than 10 MB") << "/photo/2x2.png" << QByteArray(R"([{"size": 10485761}])")
                                        << error + QStringLiteral("The photo is larger than 10 MB.") << none;
     QTest::newRow("empty body") << "/photo/2x2.png" << QByteArray(R"([{"body": ""}])")
@@ -210,9 +214,10 @@ void TestPhotos::failures() {
     QFETCH(QVariant, cached);
     if (!faults.isEmpty())
         QueueFaults(faults);
-    const QString url = path == QLatin1String("impostor")
-                            ? m_service->Url(path) + QStringLiteral("/photo/2x2.png")
-                            : m_service->Url() + path;
+    // A path without its leading slash names another listener.
+    const QString url = path.startsWith(QLatin1Char('/'))
+                            ? m_service->Url() + path
+                            : m_service->Url(path) + QStringLiteral("/photo/2x2.png");
     Download(kCard, url);
 
     QCOMPARE(m_tables->shell.statuses.size(), 1);
