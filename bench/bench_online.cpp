@@ -6,6 +6,7 @@
 #include "FixedClock.h"
 #include "ScriptedShell.h"
 #include "TestWebService.h"
+#include "WebServiceFixture.h"
 #include "app/ProgramState.h"
 #include "server/WebService.h"
 #include "store/Conversions.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -31,22 +31,6 @@ constexpr int kRuns = 100;
 QString CardOf(int i) {
     return QStringLiteral("A%1").arg(qint64(i) * 7, 9, 10, QLatin1Char('0'));
 }
-
-class Fixture {
-public:
-    explicit Fixture(const QString& dir) : m_dir(dir) {
-        qputenv("ATTENDRA_WEB_SERVICE_DIR", dir.toLocal8Bit());
-    }
-    ~Fixture() { Run(QStringLiteral("stop")); }
-    bool Start() { return Run(QStringLiteral("start")); }
-
-private:
-    bool Run(const QString& verb) {
-        return QProcess::execute(QStringLiteral("python3"),
-                                 {QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE), verb, m_dir}) == 0;
-    }
-    QString m_dir;
-};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -100,7 +84,7 @@ Wait LongestTickGap(CheckInEngine& engine, TestWebService& service) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    Fixture fixture(dir.path() + QStringLiteral("/service"));
+    WebServiceFixture fixture(dir.path() + QStringLiteral("/service"));
     if (!fixture.Start())
         return 1;
     TestWebService service(QStringLiteral("bench"));

@@ -20,6 +20,7 @@
 #include "events/EventViews.h"
 #include "events/UnitFormImportInvitees.h"
 #include "events/UnitFormWizard.h"
+#include "photos/AgentPhotos.h"
 #include "reports/AttendanceReports.h"
 #include "server/UnitFormDownloadProgress.h"
 #include "server/UnitFormServerURL.h"
@@ -160,12 +161,15 @@ void TfrmMain::FormCreate() {
         m_terminateRequested = true;
         return;
     }
-    m_server = std::make_unique<WebService>(*this, m_state, *m_trackingDisplay, m_clock);
+    auto webService = std::make_unique<WebService>(*this, m_state, *m_trackingDisplay, m_clock);
+    PhotoDownloader& photos = webService->Photos();
+    m_server = std::move(webService);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
     m_eventViews->SetShowInvitations([this] { DoShowInvitations(); });
     CreateTracking();
     m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
                                                     *this, *m_server, *m_trackingDisplay);
+    CreatePhotos(photos);
     LoadSettings();
     CreateAppearance();
     CreateSoftwareUpdate();
@@ -219,6 +223,14 @@ void TfrmMain::CreateTracking() {
     connect(findChild<QAction*>(QStringLiteral("mmiEnableCardSNField")), &QAction::triggered, this,
             [this] { m_trackingInput->DoEnableCardSNField(); });
     m_trackingDisplay->ClearCheckInOut(true);
+}
+
+void TfrmMain::CreatePhotos(PhotoDownloader& downloader) {
+    m_agentPhotos = std::make_unique<AgentPhotos>(*m_dataModule, *m_trackingDisplay, m_state, *this);
+    m_agentPhotos->SetPopupWinner([this] { PopupWinner(); });
+    downloader.SetResults(m_agentPhotos.get());
+    connect(findChild<QAction*>(QStringLiteral("mmiClearCachedPhotos")), &QAction::triggered, this,
+            [this] { m_agentPhotos->DoClearCachedPhotos(); });
 }
 
 void TfrmMain::CreateAppearance() {

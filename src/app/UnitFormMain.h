@@ -43,6 +43,8 @@ class AppearanceScreen;
 class TrackAppearance;
 class TfrmSelectColor;
 class AttendanceReports;
+class AgentPhotos;
+class PhotoDownloader;
 class TfrmWizard;
 class TfrmImportInvitees;
 class SoftwareUpdate;
@@ -152,6 +154,7 @@ private:
     void LoadSettings();
     void CreateCardReader();
     void CreateTracking();
+    void CreatePhotos(PhotoDownloader& downloader);
     void CreateAppearance();
     void CreateSoftwareUpdate();
     void BuildTabStrip(QWidget* parent);
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<TrackAppearance> m_appearance;
     std::unique_ptr<AttendanceReports> m_reports;
     std::unique_ptr<SoftwareUpdate> m_update;
+    std::unique_ptr<AgentPhotos> m_agentPhotos;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;

@@ -98,14 +98,6 @@ ServiceClient::ServiceClient(Shell& shell, const ProgramState& state)
 
 ServiceClient::~ServiceClient() = default;
 
-const QSslConfiguration& ServiceClient::Tls() {
-    if (m_tls.isNull() || m_tlsFor != m_state.sTrustedCAFile) {
-        m_tls = ServiceTlsConfiguration(m_state.sTrustedCAFile);
-        m_tlsFor = m_state.sTrustedCAFile;
-    }
-    return m_tls;
-}
-
 QNetworkRequest ServiceClient::Request(const QString& sURL) {
     QNetworkRequest request{QUrl(sURL)};
     request.setRawHeader("Accept", "text/html, */*");
@@ -113,7 +105,7 @@ QNetworkRequest ServiceClient::Request(const QString& sURL) {
     // Every request on a connection of its own.
     request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setSslConfiguration(Tls());
+    request.setSslConfiguration(m_tls.For(m_state.sTrustedCAFile));
     m_manager.clearConnectionCache();
     return request;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/FormEncoding.h"
+#include "server/TlsConfiguration.h"
 
 #include <QList>
 #include <QNetworkAccessManager>
@@ -46,16 +47,16 @@ public:
 
     // Whether a TLS backend is there; replaceable so the missing-library path can be tried.
     std::function<bool()> tlsAvailable;
+    // The TLS configuration its requests use, for other requests of the program.
+    TlsConfigurationCache& Tls() { return m_tls; }
 
 private:
     QNetworkRequest Request(const QString& sURL);
     ServiceReply Wait(QNetworkReply* reply, TimeOuts timeOuts);
     void ShowProgress(const QNetworkReply& reply, qint64 received);
-    const QSslConfiguration& Tls();
 
     Shell& m_shell;
     const ProgramState& m_state;
     QNetworkAccessManager m_manager;
-    QString m_tlsFor;
-    QSslConfiguration m_tls;
+    TlsConfigurationCache m_tls;
 };

@@ -14,3 +14,11 @@ QSslConfiguration ServiceTlsConfiguration(const QString& sTrustedCAFile) {
         tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     return tls;
 }
+
+const QSslConfiguration& TlsConfigurationCache::For(const QString& sTrustedCAFile) {
+    if (m_tls.isNull() || m_for != sTrustedCAFile) {
+        m_tls = ServiceTlsConfiguration(sTrustedCAFile);
+        m_for = sTrustedCAFile;
+    }
+    return m_tls;
+}

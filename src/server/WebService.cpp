@@ -2,7 +2,7 @@
 
 WebService::WebService(Shell& shell, ProgramState& state, TrackingDisplay& display, const Clock& clock)
     : m_client(shell, state), m_checkIn(shell, state, display, clock, m_client),
-      m_lookup(shell, state, m_client), m_syncStandIn(shell, state) {}
+      m_lookup(shell, state, m_client), m_syncStandIn(shell, state), m_photos(state, m_client.Tls()) {}
 
 bool WebService::DoSync(bool bSelected, bool bPrompt) {
     return m_syncStandIn.DoSync(bSelected, bPrompt);
@@ -25,5 +25,5 @@ CardHolder WebService::CheckCardSNOnServer(const QString& cardSN) {
 }
 
 void WebService::GetAgentPhoto(const QString& sCardSN, const QString& sURL) {
-    m_syncStandIn.GetAgentPhoto(sCardSN, sURL);
+    m_photos.GetAgentPhoto(sCardSN, sURL);
 }

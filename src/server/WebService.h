@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/PhotoDownloader.h"
 #include "server/CardHolderLookup.h"
 #include "server/OnlineCheckIn.h"
 #include "server/ServerCalls.h"
@@ -12,7 +13,7 @@ class TrackingDisplay;
 struct ProgramState;
 
 // The web service as the program reaches it: online check-ins and card-holder look-ups through
-// one HTTP client. Syncs still fail as an unreachable server's do.
+// one HTTP client, and attendee photos. Syncs still fail as an unreachable server's do.
 class WebService : public ServerCalls {
 public:
     WebService(Shell& shell, ProgramState& state, TrackingDisplay& display, const Clock& clock);
@@ -25,6 +26,7 @@ public:
     void GetAgentPhoto(const QString& sCardSN, const QString& sURL) override;
 
     ServiceClient& Client() { return m_client; }
+    PhotoDownloader& Photos() { return m_photos; }
     // The limits of the service's requests; tests shorten them.
     void SetTimeOuts(TimeOuts timeOuts) { m_timeOuts = timeOuts; }
 
@@ -33,5 +35,6 @@ private:
     OnlineCheckIn m_checkIn;
     CardHolderLookup m_lookup;
     UnreachableServer m_syncStandIn;
+    PhotoDownloader m_photos;
     TimeOuts m_timeOuts;
 };

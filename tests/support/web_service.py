@@ -20,7 +20,8 @@ folder DIR/t/NAME/, which holds
                  "invitations": [...]}; every key optional
   faults.json    written by the test: a list; each request takes the first entry off:
                  {"delay": seconds, "close": true, "status": N, "body": text,
-                  "content_type": text, "code": text, "text": text, "chunked": true}
+                  "content_type": text, "code": text, "text": text, "chunked": true,
+                  "location": address (a 302 redirect there), "size": N (a body of N zero bytes)}
                  ("code"/"text" answer with that envelope; "code": null leaves ResponseCode out)
   requests.jsonl written by the service: one line per request with its method, path, headers
                  and its form fields decoded as the real service decodes them
@@ -272,6 +273,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if "code" in fault or "text" in fault:
             reply = envelope(fault.get("code"), fault.get("text", ""))
+        if "location" in fault:
+            status = 302
+        if "size" in fault:
+            reply = bytes(fault["size"])
         status = fault.get("status", status)
         reply = fault.get("body", reply)
         kind = fault.get("content_type", kind)
@@ -280,6 +285,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", kind)
         self.send_header("Connection", "close")
         self.send_header("Set-Cookie", "session=test-session; Path=/")
+        if "location" in fault:
+            self.send_header("Location", fault["location"])
         if fault.get("chunked"):
             self.send_header("Transfer-Encoding", "chunked")
             self.end_headers()

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cleanup();
     void typedSerialIsDecidedByTheService();
     void insertedCardIsDecidedByTheService();
+    void attendeesPhotoIsShownAndCached();
 
 private:
     void Type(const QString& text);
@@ -121,6 +122,25 @@ void TestTrackOnline::insertedCardIsDecidedByTheService() {
     VirtualCardCommand(control, "remove");
     QVERIFY(TestWebService::Field(m_service->Requests().first(), QStringLiteral("data"))
                 .contains(QLatin1String("<CheckInMethod>CardInsertion</CheckInMethod>")));
+}
+
+void TestTrackOnline::attendeesPhotoIsShownAndCached() {
+    const QString photoUrl = m_service->Url() + QStringLiteral("/photo/120x240.png");
+    m_service->SetState(QJsonObject{
+        {"cardholders",
+         QJsonObject{{"A000000007", QJsonObject{{"FirstName", "Ann"}, {"PhotoUrl", photoUrl}}}}}});
+    Type(QStringLiteral("a000000007"));
+    QLabel* photo = m_window->TrackViewWidget()->imgAgent;
+    QTRY_VERIFY_WITH_TIMEOUT(!photo->pixmap().isNull(), 15000);
+    QVERIFY(photo->isVisible());
+    QCOMPARE(photo->size(), QSize(112, 224));
+    QCOMPARE(m_service->Requests().constLast().value("path").toString(),
+             QStringLiteral("/photo/120x240.png"));
+    // Cached for the attendance view, which shows it later without fetching it again.
+    Table& agentData = m_window->Data().cdsAgentData;
+    QVERIFY(agentData.Locate(QStringLiteral("CardSN"), QStringLiteral("A000000007"), LocateMode::Exact));
+    QCOMPARE(agentData.FieldByName(QStringLiteral("PhotoURL")).AsString(), photoUrl);
+    QVERIFY(agentData.FieldByName(QStringLiteral("Image")).AsBytes().startsWith("\x89PNG"));
 }
 
 QTEST_MAIN(TestTrackOnline)
