@@ -23,6 +23,7 @@
 #include "reports/AttendanceReports.h"
 #include "server/UnitFormDownloadProgress.h"
 #include "server/UnitFormServerURL.h"
+#include "server/UnitFormSyncEvents.h"
 #include "server/UnitFormUserName.h"
 #include "server/WebService.h"
 #include "store/DataModule.h"
@@ -158,8 +159,11 @@ void TfrmMain::FormCreate() {
         m_terminateRequested = true;
         return;
     }
-    m_server = std::make_unique<WebService>(*this, m_state, *m_trackingDisplay, m_clock);
+    auto service = std::make_unique<WebService>(*this, m_state, *m_dataModule, *m_trackingDisplay, m_clock);
+    EventSync& syncs = service->Syncs();
+    m_server = std::move(service);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
+    syncs.SetFreezeViews([this](bool bFrozen) { m_eventViews->FreezeViews(bFrozen); });
     m_eventViews->SetShowInvitations([this] { DoShowInvitations(); });
     CreateTracking();
     m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
@@ -426,7 +430,7 @@ void TfrmMain::CreateSecondaryWindows() {
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
     frmServerURL = new TfrmServerURL(m_state, this);
-    addPending("Sync Events");
+    frmSyncEvents = new TfrmSyncEvents(this);
     frmSelectColor = new TfrmSelectColor(this);
     frmDownloadProgress = new TfrmDownloadProgress(this);
     addPending("Attendra Update");
@@ -569,6 +573,14 @@ WizardResult TfrmMain::ShowWizardDialog() {
     frmWizard->Init(m_clock.now().date());
     const int result = ShowModalCentred(frmWizard);
     return {result == QDialog::Accepted ? mrOk : mrCancel, frmWizard->Answers()};
+}
+
+SyncEventsResult TfrmMain::SyncEventsDialog(const SyncEventsRequest& request) {
+    if (!frmSyncEvents)
+        return {};
+    frmSyncEvents->Prepare(request);
+    const int result = ShowModalCentred(frmSyncEvents);
+    return frmSyncEvents->Finish(result == QDialog::Accepted);
 }
 
 ImportInviteesResult TfrmMain::ImportInviteesDialog(const ImportInviteesRequest& request) {

@@ -45,6 +45,7 @@ class TfrmSelectColor;
 class AttendanceReports;
 class TfrmWizard;
 class TfrmImportInvitees;
+class TfrmSyncEvents;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -79,6 +80,7 @@ public:
     QString SaveFileDialog(const SaveFileRequest& request) override;
     WizardResult ShowWizardDialog() override;
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
+    SyncEventsResult SyncEventsDialog(const SyncEventsRequest& request) override;
     void ShowTransferProgress(int iPercent) override;
     void CloseTransferProgress() override;
 
@@ -129,6 +131,7 @@ public:
     TfrmAbout* AboutWindow() const { return frmAbout; }
     TfrmWizard* WizardWindow() const { return frmWizard; }
     TfrmImportInvitees* ImportInviteesWindow() const { return frmImportInvitees; }
+    TfrmSyncEvents* SyncEventsWindow() const { return frmSyncEvents; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -209,6 +212,7 @@ private:
     TfrmPIN* frmPIN = nullptr;
     TfrmSelectReader* frmSelectReader = nullptr;
     TfrmImportInvitees* frmImportInvitees = nullptr;
+    TfrmSyncEvents* frmSyncEvents = nullptr;
     TfrmWizard* frmWizard = nullptr;
     TfrmSelectColor* frmSelectColor = nullptr;
     TfrmUserName* frmUserName = nullptr;

@@ -1,21 +1,24 @@
 #pragma once
 
 #include "server/CardHolderLookup.h"
+#include "server/EventSync.h"
 #include "server/OnlineCheckIn.h"
 #include "server/ServerCalls.h"
 #include "server/ServiceClient.h"
 #include "server/UnreachableServer.h"
 
 class Clock;
+class DataModule;
 class Shell;
 class TrackingDisplay;
 struct ProgramState;
 
-// The web service as the program reaches it: online check-ins and card-holder look-ups through
-// one HTTP client. Syncs still fail as an unreachable server's do.
+// The web service as the program reaches it: syncs, online check-ins and card-holder look-ups
+// through one HTTP client. Photos are not fetched yet.
 class WebService : public ServerCalls {
 public:
-    WebService(Shell& shell, ProgramState& state, TrackingDisplay& display, const Clock& clock);
+    WebService(Shell& shell, ProgramState& state, DataModule& dm, TrackingDisplay& display,
+               const Clock& clock);
 
     bool DoSync(bool bSelected, bool bPrompt) override;
     bool DoSync(const QStringList& stlEvents, bool bPrompt) override;
@@ -25,6 +28,7 @@ public:
     void GetAgentPhoto(const QString& sCardSN, const QString& sURL) override;
 
     ServiceClient& Client() { return m_client; }
+    EventSync& Syncs() { return m_sync; }
     // The limits of the service's requests; tests shorten them.
     void SetTimeOuts(TimeOuts timeOuts) { m_timeOuts = timeOuts; }
 
@@ -32,6 +36,7 @@ private:
     ServiceClient m_client;
     OnlineCheckIn m_checkIn;
     CardHolderLookup m_lookup;
-    UnreachableServer m_syncStandIn;
+    UnreachableServer m_photoStandIn;
     TimeOuts m_timeOuts;
+    EventSync m_sync;
 };

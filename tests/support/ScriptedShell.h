@@ -44,6 +44,8 @@ public:
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
     void ShowTransferProgress(int iPercent) override { progress.append(iPercent); }
     void CloseTransferProgress() override { ++progressClosings; }
+    // Answers from syncEventsAnswers, or cancels.
+    SyncEventsResult SyncEventsDialog(const SyncEventsRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -80,6 +82,8 @@ public:
     int wizardShowings = 0;
     QQueue<ImportInviteesResult> importAnswers;
     QList<ImportInviteesRequest> importRequests;
+    QQueue<SyncEventsResult> syncEventsAnswers;
+    QList<SyncEventsRequest> syncEventsRequests;
 
 private:
     QQueue<int> m_answers;

@@ -24,6 +24,8 @@ public:
     // Each request takes the next fault (see web_service.py).
     void QueueFaults(const QJsonArray& faults);
     QList<QJsonObject> Requests() const;
+    // The service's records as syncs left them: "events", "attendance", "invitations".
+    QJsonObject SyncRecords() const;
     // The decoded value of a form field of a logged request.
     static QString Field(const QJsonObject& request, const QString& name);
     static QStringList FieldNames(const QJsonObject& request);
