@@ -50,27 +50,30 @@ void EventSync::Fail(const QString& sText) {
 bool EventSync::Sync(const QString& sUserName, const QString& sPassword, const QString& sEventID) {
     const SyncInProgress running(m_state);
     m_shell.Status(QStringLiteral("Gathering data..."), true);
-    {
-        FrozenViews frozen(m_freezeViews);
-        QList<FormLine> form{{QStringLiteral("api_user"), sUserName, true},
-                             {QStringLiteral("api_secret"), sPassword, true},
-                             {QStringLiteral("datatype"), QStringLiteral("xml"), false},
-                             {QStringLiteral("data"), SyncRequestDocument(m_dm), true},
-                             {QStringLiteral("version"), QStringLiteral("2"), false}};
-        if (!sEventID.isEmpty())
-            form.append({QStringLiteral("eventid"), sEventID, false});
-        m_shell.Status(QStringLiteral("Uploading data to server..."), true);
-        const ServiceReply reply = m_client.Post(m_state.sServerURL + kPath, form, m_timeOuts);
-        if (reply.Failed() && reply.error != RequestError::ClosedGracefully)
-            return JudgeFailedRequest(reply);
-        // The whole reply is read before anything changes: one that breaks off changes nothing.
-        const SyncReply parsed = ReadSyncReply(reply.text);
-        if (!JudgeReply(parsed, reply.text))
-            return false;
-        m_state.sAdminUser = sUserName;
-        m_state.sAdminPassword = sPassword;
-        Apply(parsed, sEventID);
-    }
+    FrozenViews frozen(m_freezeViews);
+    QList<FormLine> form{{QStringLiteral("api_user"), sUserName, true},
+                         {QStringLiteral("api_secret"), sPassword, true},
+                         {QStringLiteral("datatype"), QStringLiteral("xml"), false},
+                         {QStringLiteral("data"), SyncRequestDocument(m_dm), true},
+                         {QStringLiteral("version"), QStringLiteral("2"), false}};
+    if (!sEventID.isEmpty())
+        form.append({QStringLiteral("eventid"), sEventID, false});
+    m_shell.Status(QStringLiteral("Uploading data to server..."), true);
+    const ServiceReply reply = m_client.Post(m_state.sServerURL + kPath, form, m_timeOuts);
+    if (reply.Failed() && reply.error != RequestError::ClosedGracefully)
+        return JudgeFailedRequest(reply);
+    return TakeReply(reply.text, sUserName, sPassword, sEventID);
+}
+
+bool EventSync::TakeReply(const QString& text, const QString& sUserName, const QString& sPassword,
+                          const QString& sEventID) {
+    // The whole reply is read before anything changes: one that breaks off changes nothing.
+    const SyncReply parsed = ReadSyncReply(text);
+    if (!JudgeReply(parsed, text))
+        return false;
+    m_state.sAdminUser = sUserName;
+    m_state.sAdminPassword = sPassword;
+    Apply(parsed, sEventID);
     // At once: a crash before the save would upload the accepted records a second time.
     m_dm.SaveNow();
     return true;

@@ -29,6 +29,9 @@ public:
 
     // One exchange; sEventID empty names no event. A failure leaves the tables as they were.
     bool Sync(const QString& sUserName, const QString& sPassword, const QString& sEventID);
+    // A reply's text judged and, when it reports success, taken into the tables and saved.
+    bool TakeReply(const QString& text, const QString& sUserName, const QString& sPassword,
+                   const QString& sEventID);
     bool DoSync(bool bSelected, bool bPrompt);
     bool DoSync(const QStringList& stlEvents, bool bPrompt);
     void DoSyncEvents(bool defaultSelected);
