@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     std::printf("reply of %lld characters\n", static_cast<long long>(reply.size()));
     // The first round fills the tables; each timed round replaces what the one before took.
     sync.TakeReply(reply, "host", "pw", QString());
+    Report("read the reply alone",
+           Measure(
+               3, [] {}, [&] { (void)ReadSyncReply(reply).hasData; }),
+           1000);
     Report("take a reply of 1,000 / 50,000 / 20,000 records",
            Measure(
                5, [] {}, [&] { sync.TakeReply(reply, "host", "pw", QString()); }),
