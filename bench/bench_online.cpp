@@ -109,7 +109,7 @@ int main(int argc, char* argv[]) {
 
     TrackingScreen screen;
     TrackingDisplay display(screen, state);
-    WebService web(shell, state, display, clock);
+    WebService web(shell, state, dm, display, clock);
     CheckInEngine engine(dm, display, state, shell, clock, web);
 
     const std::vector<double> trips = MeasureRoundTrips(engine, screen);

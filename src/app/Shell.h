@@ -2,6 +2,7 @@
 
 #include "events/WizardFlow.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -97,6 +98,24 @@ struct UpdatePromptRequest {
     QString sPrompt2;
 };
 
+// The options of the Sync Events dialog.
+enum class SyncOption { All, Last, Dated, Selected };
+// The Sync Events dialog: whether "Selected Event" is offered (for the named event) and
+// preselected, and today's date for the first-use defaults.
+struct SyncEventsRequest {
+    bool bShowSelected = false;
+    QString sEventName;
+    bool bDefaultSelected = false;
+    QDate today;
+};
+// How it was closed, and the option, count and date it held then.
+struct SyncEventsResult {
+    int modalResult = mrCancel;
+    SyncOption option = SyncOption::All;
+    int iLastEvents = 1;
+    QDate dtAfterDate;
+};
+
 // What the program's logic may ask of the screen: the status line, message boxes and
 // the modal dialogs. The main window implements it; tests script it.
 class Shell {
@@ -131,4 +150,5 @@ public:
     // closed when the transfer ends.
     virtual void ShowTransferProgress(int iPercent) = 0;
     virtual void CloseTransferProgress() = 0;
+    virtual SyncEventsResult SyncEventsDialog(const SyncEventsRequest& request) = 0;
 };

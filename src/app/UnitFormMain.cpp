@@ -24,6 +24,7 @@
 #include "reports/AttendanceReports.h"
 #include "server/UnitFormDownloadProgress.h"
 #include "server/UnitFormServerURL.h"
+#include "server/UnitFormSyncEvents.h"
 #include "server/UnitFormUserName.h"
 #include "server/WebService.h"
 #include "store/DataModule.h"
@@ -161,10 +162,12 @@ void TfrmMain::FormCreate() {
         m_terminateRequested = true;
         return;
     }
-    auto webService = std::make_unique<WebService>(*this, m_state, *m_trackingDisplay, m_clock);
-    PhotoDownloader& photos = webService->Photos();
-    m_server = std::move(webService);
+    auto service = std::make_unique<WebService>(*this, m_state, *m_dataModule, *m_trackingDisplay, m_clock);
+    PhotoDownloader& photos = service->Photos();
+    EventSync& syncs = service->Syncs();
+    m_server = std::move(service);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
+    syncs.SetFreezeViews([this](bool bFrozen) { m_eventViews->FreezeViews(bFrozen); });
     m_eventViews->SetShowInvitations([this] { DoShowInvitations(); });
     CreateTracking();
     m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
@@ -457,7 +460,7 @@ void TfrmMain::CreateSecondaryWindows() {
     frmCardlessCheckin = new TfrmCardlessCheckin(this);
     frmPIN = new TfrmPIN(m_state, this);
     frmServerURL = new TfrmServerURL(m_state, this);
-    addPending("Sync Events");
+    frmSyncEvents = new TfrmSyncEvents(this);
     frmSelectColor = new TfrmSelectColor(this);
     frmDownloadProgress = new TfrmDownloadProgress(this);
     frmUpdatePrompt = new TfrmUpdatePrompt(this);
@@ -600,6 +603,14 @@ WizardResult TfrmMain::ShowWizardDialog() {
     frmWizard->Init(m_clock.now().date());
     const int result = ShowModalCentred(frmWizard);
     return {result == QDialog::Accepted ? mrOk : mrCancel, frmWizard->Answers()};
+}
+
+SyncEventsResult TfrmMain::SyncEventsDialog(const SyncEventsRequest& request) {
+    if (!frmSyncEvents)
+        return {};
+    frmSyncEvents->Prepare(request);
+    const int result = ShowModalCentred(frmSyncEvents);
+    return frmSyncEvents->Finish(result == QDialog::Accepted);
 }
 
 ImportInviteesResult TfrmMain::ImportInviteesDialog(const ImportInviteesRequest& request) {

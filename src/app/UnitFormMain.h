@@ -49,6 +49,7 @@ class TfrmWizard;
 class TfrmImportInvitees;
 class SoftwareUpdate;
 class TfrmUpdatePrompt;
+class TfrmSyncEvents;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -84,6 +85,7 @@ public:
     WizardResult ShowWizardDialog() override;
     ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
     int ShowUpdatePrompt(const UpdatePromptRequest& request) override;
+    SyncEventsResult SyncEventsDialog(const SyncEventsRequest& request) override;
     void ShowTransferProgress(int iPercent) override;
     void CloseTransferProgress() override;
 
@@ -134,6 +136,7 @@ public:
     TfrmAbout* AboutWindow() const { return frmAbout; }
     TfrmWizard* WizardWindow() const { return frmWizard; }
     TfrmImportInvitees* ImportInviteesWindow() const { return frmImportInvitees; }
+    TfrmSyncEvents* SyncEventsWindow() const { return frmSyncEvents; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -219,6 +222,7 @@ private:
     TfrmPIN* frmPIN = nullptr;
     TfrmSelectReader* frmSelectReader = nullptr;
     TfrmImportInvitees* frmImportInvitees = nullptr;
+    TfrmSyncEvents* frmSyncEvents = nullptr;
     TfrmWizard* frmWizard = nullptr;
     TfrmSelectColor* frmSelectColor = nullptr;
     TfrmUserName* frmUserName = nullptr;

@@ -38,11 +38,7 @@ EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state,
     m_invitationList->SetFreezeView([this](bool bFrozen) { m_invitationsView->Model().Freeze(bFrozen); });
     m_attendanceView->SetGetAgentPhoto(
         [&server](const QString& sCardSN, const QString& sURL) { server.GetAgentPhoto(sCardSN, sURL); });
-    m_lifecycle->SetFreezeViews([this](bool bFrozen) {
-        m_eventsView->Model().Freeze(bFrozen);
-        m_attendanceView->Model().Freeze(bFrozen);
-        m_invitationsView->Model().Freeze(bFrozen);
-    });
+    m_lifecycle->SetFreezeViews([this](bool bFrozen) { FreezeViews(bFrozen); });
     if (auto* wizard = window.findChild<QAction*>(QStringLiteral("mmiNewEventsWizard")))
         QObject::connect(wizard, &QAction::triggered, m_eventsView, [this] { DoWizard(); });
     if (auto* clearEvents = window.findChild<QAction*>(QStringLiteral("mmiClearEvents")))
@@ -55,6 +51,12 @@ EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state,
             m_eventsView->CommitPendingEdits();
             server.DoSyncEvents(false);
         });
+}
+
+void EventViews::FreezeViews(bool bFrozen) {
+    m_eventsView->Model().Freeze(bFrozen);
+    m_attendanceView->Model().Freeze(bFrozen);
+    m_invitationsView->Model().Freeze(bFrozen);
 }
 
 EventViews::~EventViews() {

@@ -44,6 +44,8 @@ public:
     void DoWizard();
     // The first start: the wizard when there is no event at all.
     void FirstRun();
+    // Keeps the three lists still while many rows change (true), and lets them redraw (false).
+    void FreezeViews(bool bFrozen);
 
 private:
     TableSettingsEvents m_settingsEvents;

@@ -2,6 +2,7 @@
 
 #include "app/ProgramState.h"
 #include "app/Shell.h"
+#include "server/SyncInProgress.h"
 #include "tracking/Identifiers.h"
 #include "tracking/OfflineMode.h"
 
@@ -10,20 +11,6 @@
 namespace {
 const QString kUnreachable = QStringLiteral("The server cannot be reached.");
 
-// Marks a sync as running for as long as it lives, so no check-in starts inside its waits.
-class SyncInProgress {
-public:
-    explicit SyncInProgress(ProgramState& state) : m_state(state), m_before(state.bSyncInProgress) {
-        m_state.bSyncInProgress = true;
-    }
-    ~SyncInProgress() { m_state.bSyncInProgress = m_before; }
-    SyncInProgress(const SyncInProgress&) = delete;
-    SyncInProgress& operator=(const SyncInProgress&) = delete;
-
-private:
-    ProgramState& m_state;
-    bool m_before;
-};
 } // namespace
 
 void UnreachableServer::Fail(const QString& sText, const QString& sCaption) {

@@ -1,19 +1,21 @@
 #include "server/WebService.h"
 
-WebService::WebService(Shell& shell, ProgramState& state, TrackingDisplay& display, const Clock& clock)
+WebService::WebService(Shell& shell, ProgramState& state, DataModule& dm, TrackingDisplay& display,
+                       const Clock& clock)
     : m_client(shell, state), m_checkIn(shell, state, display, clock, m_client),
-      m_lookup(shell, state, m_client), m_syncStandIn(shell, state), m_photos(state, m_client.Tls()) {}
+      m_lookup(shell, state, m_client), m_photos(state, m_client.Tls()),
+      m_sync(shell, state, dm, display, clock, m_client, m_timeOuts) {}
 
 bool WebService::DoSync(bool bSelected, bool bPrompt) {
-    return m_syncStandIn.DoSync(bSelected, bPrompt);
+    return m_sync.DoSync(bSelected, bPrompt);
 }
 
 bool WebService::DoSync(const QStringList& stlEvents, bool bPrompt) {
-    return m_syncStandIn.DoSync(stlEvents, bPrompt);
+    return m_sync.DoSync(stlEvents, bPrompt);
 }
 
 void WebService::DoSyncEvents(bool defaultSelected) {
-    m_syncStandIn.DoSyncEvents(defaultSelected);
+    m_sync.DoSyncEvents(defaultSelected);
 }
 
 bool WebService::OnlineAttend(OnlineAttendance& attendance) {

@@ -2,21 +2,23 @@
 
 #include "photos/PhotoDownloader.h"
 #include "server/CardHolderLookup.h"
+#include "server/EventSync.h"
 #include "server/OnlineCheckIn.h"
 #include "server/ServerCalls.h"
 #include "server/ServiceClient.h"
-#include "server/UnreachableServer.h"
 
 class Clock;
+class DataModule;
 class Shell;
 class TrackingDisplay;
 struct ProgramState;
 
-// The web service as the program reaches it: online check-ins and card-holder look-ups through
-// one HTTP client, and attendee photos. Syncs still fail as an unreachable server's do.
+// The web service as the program reaches it: syncs, online check-ins, card-holder look-ups and
+// attendee photos, through one HTTP client.
 class WebService : public ServerCalls {
 public:
-    WebService(Shell& shell, ProgramState& state, TrackingDisplay& display, const Clock& clock);
+    WebService(Shell& shell, ProgramState& state, DataModule& dm, TrackingDisplay& display,
+               const Clock& clock);
 
     bool DoSync(bool bSelected, bool bPrompt) override;
     bool DoSync(const QStringList& stlEvents, bool bPrompt) override;
@@ -27,6 +29,7 @@ public:
 
     ServiceClient& Client() { return m_client; }
     PhotoDownloader& Photos() { return m_photos; }
+    EventSync& Syncs() { return m_sync; }
     // The limits of the service's requests; tests shorten them.
     void SetTimeOuts(TimeOuts timeOuts) { m_timeOuts = timeOuts; }
 
@@ -34,7 +37,7 @@ private:
     ServiceClient m_client;
     OnlineCheckIn m_checkIn;
     CardHolderLookup m_lookup;
-    UnreachableServer m_syncStandIn;
     PhotoDownloader m_photos;
     TimeOuts m_timeOuts;
+    EventSync m_sync;
 };

@@ -2,6 +2,8 @@
 #include "app/UnitFormMain.h"
 #include "app/UnitFormViewLog.h"
 #include "events/UnitFormWizard.h"
+#include "server/UnitFormSyncEvents.h"
+#include "server/UnitFormUserName.h"
 #include "store/DataFiles.h"
 #include "store/DataModule.h"
 #include "store/StoreError.h"
@@ -60,7 +62,7 @@ private Q_SLOTS:
     void fullScreenToggledTwiceRestoresWindow();
     void closeRunsSaveHooks();
     void sigtermClosesThroughSameSequenceWithModalOpen();
-    void syncEventsMenuFailsWhileNoServerIsReached();
+    void syncEventsMenuAsksWhatToSyncThenWho();
     void firstStartOpensTheWizard();
     void wizardFromTheMenuMakesTheSelectedEvent();
     void goOnline();
@@ -264,24 +266,25 @@ void TestMainWindow::sigtermClosesThroughSameSequenceWithModalOpen() {
     QTRY_VERIFY(!m_window->isVisible());
 }
 
-// The menu entry reaches the program's one server object, whose sync fails and says so; while
-// its box is open the sync counts as running, so no check-in starts.
-void TestMainWindow::syncEventsMenuFailsWhileNoServerIsReached() {
-    QString shown;
-    bool syncRunning = false;
+// The menu entry opens the Sync Events dialog; "Sync" asks for the credentials, and a cancelled
+// prompt sends nothing and leaves no sync running.
+void TestMainWindow::syncEventsMenuAsksWhatToSyncThenWho() {
+    QStringList shown;
     QTimer::singleShot(0, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        shown = box->windowTitle() + QLatin1Char('|') + box->text();
-        syncRunning = m_state.bSyncInProgress;
-        box->accept();
+        auto* dialog = qobject_cast<TfrmSyncEvents*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shown << dialog->windowTitle();
+        QTimer::singleShot(0, this, [&] {
+            auto* login = qobject_cast<TfrmUserName*>(QApplication::activeModalWidget());
+            QVERIFY(login);
+            shown << login->windowTitle();
+            login->btnCancel->click();
+        });
+        dialog->btnOK->click();
     });
     m_window->findChild<QAction*>("mmiSyncEvents")->trigger();
-    QCOMPARE(shown, QStringLiteral("Sync Error|Failed to Sync data. The server cannot be reached."));
-    QVERIFY(syncRunning);
+    QCOMPARE(shown, (QStringList{"Sync Events", "Enter Norvane ID and Password"}));
     QVERIFY(!m_state.bSyncInProgress);
-    QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
-             QStringLiteral("Failed to sync data. The server cannot be reached."));
 }
 
 void TestMainWindow::firstStartOpensTheWizard() {

@@ -4,12 +4,16 @@
 #include "app/UnitFormMain.h"
 #include "server/BuildValues.h"
 #include "server/UnitFormServerURL.h"
+#include "server/UnitFormSyncEvents.h"
 #include "server/UnitFormUserName.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -22,7 +26,69 @@ private Q_SLOTS:
     void cancelEmptiesTheEntry();
     void serverAddressChangesAsTyped();
     void mainWindowShowsTheRealDialogs();
+    void syncEventsCutsLongNames_data();
+    void syncEventsCutsLongNames();
+    void syncEventsKeepsTheConfirmedChoiceAndCancelRestores();
 };
+
+void TestServerDialogs::syncEventsCutsLongNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("25 characters") << "Spring Open House 2026 AB"
+                                   << "Selected Event (Spring Open House 2026 AB)";
+    QTest::newRow("26 characters") << "Spring Open House 2026 ABC"
+                                   << "Selected Event (Spring Open House 20...)";
+}
+
+void TestServerDialogs::syncEventsCutsLongNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    TfrmSyncEvents dialog;
+    dialog.setEventName(name);
+    QCOMPARE(dialog.rbSelected->text(), shown);
+}
+
+void TestServerDialogs::syncEventsKeepsTheConfirmedChoiceAndCancelRestores() {
+    const QDate today(2026, 3, 14);
+    TfrmSyncEvents dialog;
+    const int height = dialog.height();
+    dialog.Prepare({true, "Open House", false, today});
+    QVERIFY(!dialog.rbSelected->isHidden());
+    QCOMPARE(dialog.height(), height + 30);
+    QVERIFY(dialog.rbAll->isChecked());
+    QCOMPARE(dialog.seLastEvents->value(), 1);
+    QCOMPARE(dialog.dtpAfterDate->date(), today.addDays(-7));
+
+    dialog.rbLast->click();
+    dialog.seLastEvents->setValue(5);
+    dialog.dtpAfterDate->setDate(today);
+    dialog.btnCancel->click();
+    const SyncEventsResult cancelled = dialog.Finish(false);
+    QCOMPARE(cancelled.modalResult, int(mrCancel));
+    QVERIFY(dialog.rbAll->isChecked());
+    QCOMPARE(dialog.seLastEvents->value(), 1);
+    QCOMPARE(dialog.dtpAfterDate->date(), today.addDays(-7));
+
+    dialog.Prepare({true, "Open House", false, today.addDays(1)});
+    dialog.rbLast->click();
+    dialog.seLastEvents->setValue(3);
+    dialog.btnOK->click();
+    const SyncEventsResult chosen = dialog.Finish(true);
+    QCOMPARE(chosen.modalResult, int(mrOk));
+    QCOMPARE(chosen.option, SyncOption::Last);
+    QCOMPARE(chosen.iLastEvents, 3);
+    QCOMPARE(chosen.dtAfterDate, today.addDays(-7)); // the first-use default stays
+
+    // The confirmed option comes back; "Selected Event" wins when asked for, "All" when hidden.
+    dialog.Prepare({true, "Open House", false, today});
+    QVERIFY(dialog.rbLast->isChecked());
+    dialog.Prepare({true, "Open House", true, today});
+    QVERIFY(dialog.rbSelected->isChecked());
+    dialog.Prepare({false, QString(), true, today});
+    QVERIFY(dialog.rbAll->isChecked());
+    QVERIFY(dialog.rbSelected->isHidden());
+    QCOMPARE(dialog.height(), height);
+}
 
 void TestServerDialogs::okNeedsBothNameAndPassword_data() {
     QTest::addColumn<QString>("name");
@@ -132,6 +198,15 @@ void TestServerDialogs::mainWindowShowsTheRealDialogs() {
     QCOMPARE(entered.sUserName, QStringLiteral("host"));
     QCOMPARE(entered.sPassword, QStringLiteral("pw"));
     QCOMPARE(window.LoginDialog(LoginDialogUse::ReadCurrent).sUserName, QStringLiteral("host"));
+
+    QTimer::singleShot(0, &window, [] {
+        auto* sync = qobject_cast<TfrmSyncEvents*>(QApplication::activeModalWidget());
+        QVERIFY(sync);
+        QCOMPARE(sync->windowTitle(), QStringLiteral("Sync Events"));
+        sync->btnCancel->click();
+    });
+    QCOMPARE(window.SyncEventsDialog({false, QString(), false, QDate(2026, 3, 14)}).modalResult,
+             int(mrCancel));
 }
 
 QTEST_MAIN(TestServerDialogs)

@@ -6,8 +6,10 @@
 #include "server/TlsConfiguration.h"
 #include "server/WebService.h"
 #include "store/Conversions.h"
+#include "store/DataModule.h"
 #include "tracking/TrackingDisplay.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QTest>
@@ -80,6 +82,8 @@ private:
     FixedClock m_clock;
     std::unique_ptr<TrackingScreen> m_screen;
     std::unique_ptr<TrackingDisplay> m_display;
+    // Check-ins and look-ups leave the tables alone; they stay closed.
+    DataModule m_dm{m_shell, QDir::tempPath()};
     std::unique_ptr<WebService> m_web;
 };
 
@@ -99,7 +103,7 @@ void TestWebServiceClient::init() {
     m_web.reset();
     m_screen = std::make_unique<TrackingScreen>();
     m_display = std::make_unique<TrackingDisplay>(*m_screen, m_state);
-    m_web = std::make_unique<WebService>(m_shell, m_state, *m_display, m_clock);
+    m_web = std::make_unique<WebService>(m_shell, m_state, m_dm, *m_display, m_clock);
 }
 
 void TestWebServiceClient::cleanup() {

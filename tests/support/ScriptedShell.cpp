@@ -42,6 +42,11 @@ LoginResult ScriptedShell::LoginDialog(LoginDialogUse use) {
     return loginAnswers.isEmpty() ? LoginResult() : loginAnswers.dequeue();
 }
 
+SyncEventsResult ScriptedShell::SyncEventsDialog(const SyncEventsRequest& request) {
+    syncEventsRequests.append(request);
+    return syncEventsAnswers.isEmpty() ? SyncEventsResult() : syncEventsAnswers.dequeue();
+}
+
 void ScriptedShell::Clear() {
     statuses.clear();
     boxes.clear();

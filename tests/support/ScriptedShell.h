@@ -46,6 +46,8 @@ public:
     int ShowUpdatePrompt(const UpdatePromptRequest& request) override;
     void ShowTransferProgress(int iPercent) override { progress.append(iPercent); }
     void CloseTransferProgress() override { ++progressClosings; }
+    // Answers from syncEventsAnswers, or cancels.
+    SyncEventsResult SyncEventsDialog(const SyncEventsRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
     void Clear();
@@ -84,6 +86,8 @@ public:
     QList<ImportInviteesRequest> importRequests;
     QQueue<int> updatePromptAnswers;
     QList<UpdatePromptRequest> updatePromptRequests;
+    QQueue<SyncEventsResult> syncEventsAnswers;
+    QList<SyncEventsRequest> syncEventsRequests;
 
 private:
     QQueue<int> m_answers;

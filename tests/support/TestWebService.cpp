@@ -50,6 +50,13 @@ void TestWebService::QueueFaults(const QJsonArray& faults) {
     Write(QStringLiteral("faults.json"), QJsonDocument(faults).toJson());
 }
 
+QJsonObject TestWebService::SyncRecords() const {
+    QFile file(m_root + QStringLiteral("/t/") + m_name + QStringLiteral("/sync.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 QList<QJsonObject> TestWebService::Requests() const {
     QList<QJsonObject> requests;
     QFile log(m_root + QStringLiteral("/t/") + m_name + QStringLiteral("/requests.jsonl"));

@@ -26,6 +26,8 @@ public:
     QList<QJsonObject> Requests() const;
     // A file the service serves at Url() + "/" + sPath ("files/..." or "updates/...").
     void PutFile(const QString& sPath, const QByteArray& bytes) const;
+    // The service's records as syncs left them: "events", "attendance", "invitations".
+    QJsonObject SyncRecords() const;
     // The decoded value of a form field of a logged request.
     static QString Field(const QJsonObject& request, const QString& name);
     static QStringList FieldNames(const QJsonObject& request);

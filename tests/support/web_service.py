@@ -26,6 +26,7 @@ folder DIR/t/NAME/, which holds
   requests.jsonl written by the service: one line per request with its method, path, headers
                  and its form fields decoded as the real service decodes them
   attendance.json  the service's own record of check-ins and check-outs
+  sync.json      the service's events, attendance and invitations as syncs leave them
 Files under DIR/t/NAME/files/ and DIR/t/NAME/updates/ are served as they are by GET
 /t/NAME/files/<name> and /t/NAME/updates/<name>; GET .../photo/<w>x<h>.png
 answers a small generated PNG picture.
@@ -210,8 +211,67 @@ def card_holder(ns, fields):
     return 200, ElementTree.tostring(root, encoding="unicode")
 
 
+def keyed(records, key, value):
+    return [r for r in records if key(r) != key(value)] + [value]
+
+
+def take_uploads(store, sent):
+    """Applies an upload to the service's records; returns {local ID: service ID} of new events."""
+    created = {}
+    for event in sent.iterfind("UploadEvents/Event"):
+        value = {child.tag: child.text or "" for child in event}
+        known = any(e["QvEventID"] == value["QvEventID"] for e in store["events"])
+        if not known:
+            created[value["QvEventID"]] = value["QvEventID"] = "EV%d" % (100 + len(store["events"]))
+        others = [e for e in store["events"] if e["QvEventID"] != value["QvEventID"]]
+        store["events"] = others if value.get("Deleted") == "1" else others + [value]
+    person = lambda r: (r["QvEventID"], r.get("CardSN") or r.get("EmailAddress", ""))
+    for attendance in sent.iterfind("UploadBatchedAttendances/Attendance"):
+        value = {child.tag: child.text or "" for child in attendance}
+        value["QvEventID"] = created.get(value["QvEventID"], value["QvEventID"])
+        store["attendance"] = keyed(store["attendance"], person, value)
+    invitee = lambda r: (r["QvEventID"], r.get("CardSN"), r.get("EmailAddress"))
+    for invitation in sent.iterfind("UploadBatchedInvitations/Invitation"):
+        value = {child.tag: child.text or "" for child in invitation}
+        store["invitations"] = [r for r in keyed(store["invitations"], invitee, value) if r.get("Deleted") != "1"]
+    return created
+
+
+def download(parent, name, record_name, records):
+    listing = element(parent, name)
+    for record in records:
+        child = element(listing, record_name)
+        for tag, text in record.items():
+            element(child, tag, text)
+
+
 def sync(ns, fields):
-    return 200, envelope("501", "The test service does not sync yet.")
+    """Keeps the namespace's records in sync.json, starting from state.json's "sync" (lists
+    "events", "attendance", "invitations" of element dictionaries); "eventid" names the event
+    whose attendance and invitations come back, "DUMMY" none, and no eventid all."""
+    state = ns.read("state.json", {})
+    admin = state.get("admin")
+    if admin and (fields.get("api_user") != admin.get("user") or fields.get("api_secret") != admin.get("password")):
+        return 401, "Unauthorized"
+    try:
+        sent = ElementTree.fromstring(fields.get("data", ""))
+    except ElementTree.ParseError:
+        return 200, envelope("400", "The request is not XML.")
+    with LOCK:
+        store = ns.read("sync.json", None) or dict({"events": [], "attendance": [], "invitations": []},
+                                                    **state.get("sync", {}))
+        created = take_uploads(store, sent)
+        ns.write("sync.json", store)
+    named = fields.get("eventid")
+    chosen = lambda r: named is None or r["QvEventID"] == named
+    data = ElementTree.Element("Data")
+    internal = {server: local for local, server in created.items()}
+    download(data, "DownloadEvents", "Event",
+             [dict(e, InternalID=internal[e["QvEventID"]]) if e["QvEventID"] in internal else e
+              for e in store["events"]])
+    download(data, "DownloadAttendance", "Attendance", [r for r in store["attendance"] if chosen(r)])
+    download(data, "DownloadInvitations", "Invitation", [r for r in store["invitations"] if chosen(r)])
+    return 200, envelope("200", "", data)
 
 
 # Each POST path answers (HTTP status, body) from the namespace and the decoded fields.

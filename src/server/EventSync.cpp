@@ -1,0 +1,350 @@
+#include "server/EventSync.h"
+
+#include "app/Clock.h"
+#include "app/ProgramState.h"
+#include "app/Shell.h"
+#include "events/FrozenViews.h"
+#include "server/SyncDocuments.h"
+#include "server/SyncInProgress.h"
+#include "store/Conversions.h"
+#include "store/DataModule.h"
+#include "tracking/TrackingDisplay.h"
+
+#include <cmath>
+
+namespace {
+const QString kPath = QStringLiteral("/api/qvevents/sync/");
+const QString kCaption = QStringLiteral("Sync Error");
+const QString kEventID = QStringLiteral("EventID");
+const QString kDummy = QStringLiteral("DUMMY");
+
+void DeleteMatching(Table& table, const Filter& filter) {
+    auto cursor = table.Clone();
+    cursor->ApplyFilter(filter);
+    while (!cursor->IsEmpty()) {
+        cursor->First();
+        cursor->Delete();
+    }
+}
+
+QString WithText(const QString& sLead, const std::optional<QString>& text) {
+    const QString value = text.value_or(QString());
+    return value.isEmpty() ? sLead : sLead + QLatin1Char(' ') + value;
+}
+
+double LocalDayOf(double utc) {
+    return std::floor(UTCDateTimeToLocalDateTime(utc));
+}
+} // namespace
+
+EventSync::EventSync(Shell& shell, ProgramState& state, DataModule& dm, TrackingDisplay& display,
+                     const Clock& clock, ServiceClient& client, const TimeOuts& timeOuts)
+    : m_shell(shell), m_state(state), m_dm(dm), m_display(display), m_clock(clock), m_client(client),
+      m_timeOuts(timeOuts) {}
+
+void EventSync::Fail(const QString& sText) {
+    m_shell.Status(sText, true);
+    m_shell.CustomMessageDlg(sText, MsgDlgType::mtError, mbOK, mbOK, kCaption);
+}
+
+bool EventSync::Sync(const QString& sUserName, const QString& sPassword, const QString& sEventID) {
+    const SyncInProgress running(m_state);
+    m_shell.Status(QStringLiteral("Gathering data..."), true);
+    FrozenViews frozen(m_freezeViews);
+    QList<FormLine> form{{QStringLiteral("api_user"), sUserName, true},
+                         {QStringLiteral("api_secret"), sPassword, true},
+                         {QStringLiteral("datatype"), QStringLiteral("xml"), false},
+                         {QStringLiteral("data"), SyncRequestDocument(m_dm), true},
+                         {QStringLiteral("version"), QStringLiteral("2"), false}};
+    if (!sEventID.isEmpty())
+        form.append({QStringLiteral("eventid"), sEventID, false});
+    m_shell.Status(QStringLiteral("Uploading data to server..."), true);
+    const ServiceReply reply = m_client.Post(m_state.sServerURL + kPath, form, m_timeOuts);
+    if (reply.Failed() && reply.error != RequestError::ClosedGracefully)
+        return JudgeFailedRequest(reply);
+    return TakeReply(reply.text, sUserName, sPassword, sEventID);
+}
+
+bool EventSync::TakeReply(const QString& text, const QString& sUserName, const QString& sPassword,
+                          const QString& sEventID) {
+    // The whole reply is read before anything changes: one that breaks off changes nothing.
+    const SyncReply parsed = ReadSyncReply(text);
+    if (!JudgeReply(parsed, text))
+        return false;
+    m_state.sAdminUser = sUserName;
+    m_state.sAdminPassword = sPassword;
+    Apply(parsed, sEventID);
+    // At once: a crash before the save would upload the accepted records a second time.
+    m_dm.SaveNow();
+    return true;
+}
+
+bool EventSync::JudgeFailedRequest(const ServiceReply& reply) {
+    if (reply.httpStatus == 401) {
+        m_shell.Status(QStringLiteral("Error: Failed to sync. Invalid username or password."), true);
+        m_display.ShowErrorPicture(ErrorPicture::Error);
+        return false;
+    }
+    m_shell.Status(QStringLiteral("Failed to sync data. ") + reply.message, true);
+    QString sText = QStringLiteral("Failed to Sync data. ") + reply.message;
+    if (!reply.message.isEmpty() &&
+        QStringLiteral("Could not load SSL library.").contains(reply.message, Qt::CaseInsensitive))
+        sText +=
+            QStringLiteral("\r\nPlease make sure libeay32.dll and ssleay32.dll\r\nare in the same folder as "
+                           "Attendra.");
+    m_shell.CustomMessageDlg(sText, MsgDlgType::mtError, mbOK, mbOK, kCaption);
+    return false;
+}
+
+bool EventSync::JudgeReply(const SyncReply& reply, const QString& text) {
+    if (!reply.wellFormed) {
+        m_shell.Status(QStringLiteral("Failed to sync data. Invalid XML response. ") + reply.parserMessage,
+                       true);
+        m_shell.CustomMessageDlg(QStringLiteral("Failed to Sync data. ") + reply.parserMessage,
+                                 MsgDlgType::mtError, mbOK, mbOK, kCaption);
+        return false;
+    }
+    if (!reply.hasRoot) {
+        m_shell.Status(QStringLiteral("Failed to sync data. Server response: ") + text, true);
+        m_shell.CustomMessageDlg(QStringLiteral("Failed to Sync data. Server response: ") + text,
+                                 MsgDlgType::mtError, mbOK, mbOK, kCaption);
+        return false;
+    }
+    const QString code = reply.responseCode.value_or(QString());
+    if (code.isEmpty()) {
+        Fail(QStringLiteral("Failed to upload. Server didn't provide response code."));
+        return false;
+    }
+    if (!code.startsWith(QLatin1Char('2'))) {
+        const QString reason = reply.responseText.value_or(QString());
+        Fail(reason.isEmpty() ? QStringLiteral("Failed to upload. Server reported an error.")
+                              : QStringLiteral("Failed to upload. ") + reason);
+        return false;
+    }
+    return true;
+}
+
+void EventSync::Apply(const SyncReply& reply, const QString& sEventID) {
+    DeleteMatching(m_dm.cdsEvents, Filter());
+    const Filter synced = sEventID.isEmpty() ? Filter() : Filter::FieldEquals(kEventID, sEventID);
+    DeleteMatching(m_dm.cdsAttendance, synced);
+    DeleteMatching(m_dm.cdsInvitations, synced);
+    if (!reply.hasData) {
+        m_shell.Status(WithText(QStringLiteral("Sync complete. No data returned."), reply.responseText),
+                       true);
+        return;
+    }
+    m_shell.Status(QStringLiteral("Downloading data..."), true);
+    // Every element is taken, whatever started the sync: the local records are already gone.
+    if (reply.events)
+        DownloadEvents(*reply.events);
+    if (reply.attendance)
+        DownloadAttendance(*reply.attendance);
+    if (reply.invitations)
+        DownloadInvitations(*reply.invitations);
+    m_shell.Status(WithText(QStringLiteral("Sync complete."), reply.responseText), true);
+}
+
+void EventSync::Download(Table& table, const std::vector<ReplyRecord>& records, const QString& sError,
+                         const Fill& fill, const AfterPost& afterPost) {
+    auto cursor = table.Clone();
+    for (const ReplyRecord& record : records) {
+        try {
+            cursor->Append();
+            fill(*cursor, record);
+            cursor->FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(true);
+            cursor->FieldByName(QStringLiteral("Modified")).SetAsBoolean(false);
+            cursor->Post();
+            if (afterPost)
+                afterPost(record);
+        } catch (const std::runtime_error& error) {
+            if (cursor->State() != DataSetState::Browse)
+                cursor->Cancel();
+            m_shell.CustomMessageDlg(sError + QString::fromStdString(error.what()), MsgDlgType::mtError, mbOK,
+                                     mbOK, kCaption);
+        }
+    }
+}
+
+void EventSync::DownloadEvents(const std::vector<ReplyRecord>& records) {
+    m_shell.Status(QStringLiteral("Downloading Events..."), true);
+    Download(
+        m_dm.cdsEvents, records, QStringLiteral("Error downloading events. "),
+        [](Cursor& cursor, const ReplyRecord& record) {
+            FillEvent(cursor, record);
+            cursor.FieldByName(QStringLiteral("Hidden")).SetAsBoolean(false);
+        },
+        [this](const ReplyRecord& record) {
+            const QString sInternalID = EventValue(record, "InternalID").value_or(QString());
+            const QString sEventID = EventValue(record, "QvEventID").value_or(QString());
+            if (!sInternalID.isEmpty() && !sEventID.isEmpty())
+                FollowToServerID(sInternalID, sEventID);
+        });
+}
+
+// The attendance of an event created here follows it to the identifier the service gave it.
+void EventSync::FollowToServerID(const QString& sInternalID, const QString& sEventID) {
+    auto attendance = m_dm.cdsAttendance.Clone();
+    attendance->ApplyFilter(Filter::FieldEquals(kEventID, sInternalID));
+    while (!attendance->IsEmpty()) {
+        attendance->First();
+        attendance->Edit();
+        attendance->FieldByName(kEventID).SetAsString(sEventID);
+        attendance->Post();
+    }
+}
+
+void EventSync::DownloadAttendance(const std::vector<ReplyRecord>& records) {
+    m_shell.Status(QStringLiteral("Downloading Attendees..."), true);
+    Download(m_dm.cdsAttendance, records, QStringLiteral("Error downloading attendances. "),
+             [this](Cursor& cursor, const ReplyRecord& record) {
+                 FillAttendance(cursor, record);
+                 if (const std::optional<QString> url = AttendanceValue(record, "PhotoURL"))
+                     CachePhoto(cursor.FieldByName(QStringLiteral("CardSN")).AsString(), *url);
+             });
+}
+
+// A photo address without a card serial number has nothing to be kept under and is left out.
+void EventSync::CachePhoto(const QString& sCardSN, const QString& sPhotoURL) {
+    if (sCardSN.isEmpty())
+        return;
+    auto photos = m_dm.cdsAgentData.Clone();
+    if (photos->Locate(QStringLiteral("CardSN"), sCardSN, LocateMode::Exact)) {
+        photos->Edit();
+    } else {
+        photos->Append();
+        photos->FieldByName(QStringLiteral("CardSN")).SetAsString(sCardSN);
+    }
+    photos->FieldByName(QStringLiteral("PhotoURL")).SetAsString(sPhotoURL);
+    photos->Post();
+}
+
+void EventSync::DownloadInvitations(const std::vector<ReplyRecord>& records) {
+    m_shell.Status(QStringLiteral("Downloading Invitations..."), true);
+    Download(m_dm.cdsInvitations, records, QStringLiteral("Error downloading invitations. "), FillInvitation);
+}
+
+// ---- the drivers --------------------------------------------------------------------------------
+
+EventSync::RememberedEvent EventSync::PrepareTables() {
+    m_dm.SaveNow();
+    RememberedEvent event;
+    Table& events = m_dm.cdsEvents;
+    if (!events.Active() || events.IsEmpty())
+        return event;
+    event.bRemembered = true;
+    event.sName = events.FieldByName(QStringLiteral("Name")).AsString();
+    event.sLocation = events.FieldByName(QStringLiteral("Location")).AsString();
+    event.date = events.FieldByName(QStringLiteral("QvEventUTCDate")).Value();
+    event.sEventID = events.FieldByName(kEventID).AsString();
+    return event;
+}
+
+bool EventSync::AskCredentials(bool bPrompt) {
+    return !bPrompt || m_shell.LoginDialog(LoginDialogUse::InitAndShow).modalResult == mrOk;
+}
+
+void EventSync::ReselectEvent(const RememberedEvent& event) {
+    m_dm.ReportStoreErrors([&] {
+        m_dm.cdsEvents.Reopen();
+        m_dm.cdsAttendance.Reopen();
+        Table& events = m_dm.cdsEvents;
+        if (event.bRemembered) {
+            events.Locate(QStringLiteral("Name;Location;QvEventUTCDate"),
+                          {event.sName, event.sLocation, event.date}, LocateMode::Exact);
+            return;
+        }
+        if (!events.Active() || events.IsEmpty())
+            return;
+        const double today = DateToDayCount(m_clock.now().date());
+        for (events.First(); !events.Eof(); events.Next()) {
+            const Field date = events.FieldByName(QStringLiteral("QvEventUTCDate"));
+            if (!date.IsNull() && LocalDayOf(date.AsDateTime()) == today)
+                break;
+        }
+    });
+}
+
+bool EventSync::DoSync(bool bSelected, bool bPrompt) {
+    const RememberedEvent event = PrepareTables();
+    if (!AskCredentials(bPrompt))
+        return false;
+    const LoginResult login = m_shell.LoginDialog(LoginDialogUse::ReadCurrent);
+    const bool bResult = Sync(login.sUserName, login.sPassword, bSelected ? event.sEventID : QString());
+    ReselectEvent(event);
+    return bResult;
+}
+
+bool EventSync::DoSync(const QStringList& stlEvents, bool bPrompt) {
+    RememberedEvent event = PrepareTables();
+    event.sEventID.clear();
+    if (!AskCredentials(bPrompt))
+        return false;
+    const bool bResult = SyncEach(stlEvents.isEmpty() ? QStringList{kDummy} : stlEvents);
+    ReselectEvent(event);
+    return bResult;
+}
+
+// One exchange per entry with the same credentials; a failure does not stop the next one.
+bool EventSync::SyncEach(const QStringList& events) {
+    const LoginResult login = m_shell.LoginDialog(LoginDialogUse::ReadCurrent);
+    bool bResult = false;
+    for (const QString& sEventID : events)
+        bResult = Sync(login.sUserName, login.sPassword, sEventID);
+    return bResult;
+}
+
+// The identifiers of the events not deleted, latest first, for as long as take agrees.
+QStringList EventSync::RecentEventIDs(const std::function<bool(int index, double date)>& take) {
+    QStringList ids;
+    if (!m_dm.cdsEvents.Active())
+        return ids;
+    auto events = m_dm.cdsEvents.Clone();
+    events->SetIndexName(QStringLiteral("Event Date"), true);
+    for (events->First(); !events->Eof(); events->Next()) {
+        if (events->FieldByName(QStringLiteral("Deleted")).AsBoolean())
+            continue;
+        if (!take(static_cast<int>(ids.size()),
+                  events->FieldByName(QStringLiteral("QvEventUTCDate")).AsDateTime()))
+            break;
+        ids << events->FieldByName(kEventID).AsString();
+    }
+    return ids;
+}
+
+void EventSync::DoSyncEvents(bool defaultSelected) {
+    SyncEventsRequest request;
+    Table& events = m_dm.cdsEvents;
+    request.bShowSelected = events.Active() && !events.IsEmpty();
+    if (request.bShowSelected)
+        request.sEventName = events.FieldByName(QStringLiteral("Name")).AsString();
+    request.bDefaultSelected = defaultSelected;
+    request.today = m_clock.now().date();
+    const SyncEventsResult chosen = m_shell.SyncEventsDialog(request);
+    if (chosen.modalResult != mrOk)
+        return;
+    QStringList ids;
+    switch (chosen.option) {
+    case SyncOption::All:
+        DoSync(false, true);
+        return;
+    case SyncOption::Selected:
+        DoSync(true, true);
+        return;
+    case SyncOption::Last:
+        DoSync(QStringList(), true);
+        ids = RecentEventIDs([&](int index, double) { return index < chosen.iLastEvents; });
+        break;
+    case SyncOption::Dated: {
+        DoSync(QStringList(), true);
+        const double after = DateToDayCount(chosen.dtAfterDate);
+        ids = RecentEventIDs([&](int, double date) { return date >= after; });
+        break;
+    }
+    }
+    if (ids.isEmpty())
+        m_shell.Status(QStringLiteral("No events meet the criteria. No event attendances were synced."),
+                       true);
+    else
+        DoSync(ids, false);
+}

@@ -1,0 +1,399 @@
+#include "server/SyncDocuments.h"
+
+#include "store/Conversions.h"
+#include "store/DataModule.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+namespace {
+const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
+
+enum class Kind { Text, Boolean, Integer, EventDate, DateTime };
+
+// One child element of a request record, written from one field.
+struct Written {
+    const char* element;
+    const char* field;
+    Kind kind;
+};
+
+const Written kEventElements[] = {
+    {"QvEventID", "EventID", Kind::Text},
+    {"Name", "Name", Kind::Text},
+    {"Description", "Description", Kind::Text},
+    {"ExternalID", "ExternalID", Kind::Text},
+    {"Location", "Location", Kind::Text},
+    {"QvEventType", "QvEventType", Kind::Text},
+    {"RegistrationType", "RegistrationType", Kind::Text},
+    {"AttendanceProcessingType", "AttendanceProcessingType", Kind::Text},
+    {"UTCQvEventDate", "QvEventUTCDate", Kind::EventDate},
+    {"RecordCheckout", "RecordCheckout", Kind::Boolean},
+    {"DisplayPhotos", "DisplayPhotos", Kind::Boolean},
+    {"AllowSNScan", "AllowSNScan", Kind::Boolean},
+    {"RequirePINVerification", "RequirePINVerification", Kind::Boolean},
+    {"CEHours", "CEHours", Kind::Integer},
+    {"Deleted", "Deleted", Kind::Boolean},
+    {"RequireInvitation", "RequireInvitation", Kind::Boolean},
+};
+
+QString WrittenValue(Cursor& cursor, int fieldIndex, Kind kind) {
+    const Field field = cursor.FieldByIndex(fieldIndex);
+    switch (kind) {
+    case Kind::Boolean:
+        return ConvertBoolean(field.AsString());
+    case Kind::Integer:
+        return field.IsNull() ? QString() : QString::number(field.AsInteger());
+    case Kind::EventDate:
+        // The local field holds local time despite its name.
+        return field.IsNull() ? QString()
+                              : QvDateTimeToString(LocalDateTimeToUTCDateTime(field.AsDateTime()));
+    case Kind::DateTime:
+        return field.IsNull() ? QString() : QvDateTimeToString(field.AsDateTime());
+    case Kind::Text:
+        break;
+    }
+    return field.AsString();
+}
+
+// Field indexes looked up once per table, not once per record.
+class FieldIndexes {
+public:
+    explicit FieldIndexes(const Cursor& cursor) : m_def(cursor.Def()) {}
+    int operator()(const char* name) const { return m_def.FieldIndex(QLatin1String(name)); }
+
+private:
+    const TableDef& m_def;
+};
+
+// Calls write for every record not uploaded or modified since, in the table's natural order.
+template <typename Write> void ForEachPending(Table& table, Write write) {
+    if (!table.Active())
+        return;
+    auto cursor = table.Clone();
+    cursor->SetIndexName(QString());
+    const FieldIndexes index(*cursor);
+    const int uploaded = index("Uploaded");
+    const int modified = index("Modified");
+    for (cursor->First(); !cursor->Eof(); cursor->Next())
+        if (!cursor->FieldByIndex(uploaded).AsBoolean() || cursor->FieldByIndex(modified).AsBoolean())
+            write(*cursor);
+}
+
+// A list element holding one record element per pending record; left out when none is pending.
+template <typename Write>
+void WriteList(QXmlStreamWriter& xml, Table& table, const char* list, const char* record, Write write) {
+    bool opened = false;
+    ForEachPending(table, [&](Cursor& cursor) {
+        if (!opened)
+            xml.writeStartElement(QLatin1String(list));
+        opened = true;
+        xml.writeStartElement(QLatin1String(record));
+        write(cursor);
+        xml.writeEndElement();
+    });
+    if (opened)
+        xml.writeEndElement();
+}
+
+void WriteEvent(QXmlStreamWriter& xml, Cursor& cursor) {
+    const FieldIndexes index(cursor);
+    for (const Written& element : kEventElements)
+        xml.writeTextElement(QLatin1String(element.element),
+                             WrittenValue(cursor, index(element.field), element.kind));
+}
+
+// The attendee goes by card serial number alone, or by e-mail address with name, company and
+// telephone.
+void WriteAttendance(QXmlStreamWriter& xml, Cursor& cursor) {
+    const auto text = [&](const char* field) { return cursor.FieldByName(QLatin1String(field)); };
+    const auto write = [&](const char* element, const char* field) {
+        xml.writeTextElement(QLatin1String(element), text(field).AsString());
+    };
+    write("QvEventID", "EventID");
+    if (!text("CardSN").IsNull()) {
+        write("CardSN", "CardSN");
+    } else if (!text("EmailAddress").IsNull()) {
+        write("EmailAddress", "EmailAddress");
+        if (!text("Company").IsNull())
+            write("Company", "Company");
+        write("FirstName", "FirstName");
+        write("LastName", "LastName");
+        if (!text("Telephone").IsNull())
+            write("Telephone", "Telephone");
+    }
+    xml.writeTextElement(
+        QStringLiteral("UTCCheckIn"),
+        WrittenValue(cursor, cursor.Def().FieldIndex(QStringLiteral("UTCCheckIn")), Kind::DateTime));
+    write("CheckInMethod", "CheckInMethod");
+    if (!text("UTCCheckOut").IsNull())
+        xml.writeTextElement(QStringLiteral("UTCCheckOut"),
+                             QvDateTimeToString(text("UTCCheckOut").AsDateTime()));
+    if (!text("Notes").IsNull())
+        write("Notes", "Notes");
+}
+
+void WriteInvitation(QXmlStreamWriter& xml, Cursor& cursor) {
+    const auto text = [&](const char* field) { return cursor.FieldByName(QLatin1String(field)).AsString(); };
+    const auto orNone = [&](const char* field) {
+        const QString value = text(field);
+        return value.isEmpty() ? QStringLiteral("None") : value;
+    };
+    xml.writeTextElement(QStringLiteral("QvEventID"), text("EventID"));
+    xml.writeTextElement(QStringLiteral("CardSN"), orNone("CardSN"));
+    xml.writeTextElement(QStringLiteral("ExternalID"), text("ExternalID"));
+    xml.writeTextElement(QStringLiteral("EmailAddress"), orNone("EmailAddress"));
+    xml.writeTextElement(QStringLiteral("UserName"), orNone("UserName"));
+    xml.writeTextElement(QStringLiteral("RegistrationDate"), text("RegistrationDate"));
+    xml.writeTextElement(QStringLiteral("Deleted"), ConvertBoolean(text("Deleted")));
+}
+
+// ---- the reply ----------------------------------------------------------------------------------
+
+enum class Read { Text, Boolean, DeletedFlag, Integer, DateTime, EventDate, Elsewhere };
+
+// One child element of a reply record and the field it fills.
+struct ReadField {
+    const char* element;
+    const char* field;
+    Read kind;
+};
+
+const ReadField kEventRead[] = {
+    {"QvEventID", "EventID", Read::Text},
+    {"InternalID", nullptr, Read::Elsewhere},
+    {"Name", "Name", Read::Text},
+    {"Description", "Description", Read::Text},
+    {"Location", "Location", Read::Text},
+    {"ExternalID", "ExternalID", Read::Text},
+    {"OwnerID", "OwnerID", Read::Text},
+    {"AssocID", "AssocID", Read::Text},
+    {"QvEventType", "QvEventType", Read::Text},
+    {"RegistrationType", "RegistrationType", Read::Text},
+    {"AttendanceProcessingType", "AttendanceProcessingType", Read::Text},
+    {"AllowSNScan", "AllowSNScan", Read::Boolean},
+    {"UTCQvEventDate", "QvEventUTCDate", Read::EventDate},
+    {"RecordCheckout", "RecordCheckout", Read::Boolean},
+    {"RequirePINVerification", "RequirePINVerification", Read::Boolean},
+    {"RequireInvitation", "RequireInvitation", Read::Boolean},
+    {"DisplayPhotos", "DisplayPhotos", Read::Boolean},
+    {"CEHours", "CEHours", Read::Integer},
+    {"Deleted", "Deleted", Read::DeletedFlag},
+};
+
+const ReadField kAttendanceRead[] = {
+    {"QvEventID", "EventID", Read::Text},
+    {"CardSN", "CardSN", Read::Text},
+    {"ExternalID", "ExternalID", Read::Text},
+    {"EmailAddress", "EmailAddress", Read::Text},
+    {"Telephone", "Telephone", Read::Text},
+    {"QvEventUserID", "UserID", Read::Text},
+    {"UTCCheckIn", "UTCCheckIn", Read::DateTime},
+    {"CheckInMethod", "CheckInMethod", Read::Text},
+    {"UTCCheckOut", "UTCCheckOut", Read::DateTime},
+    {"FirstName", "FirstName", Read::Text},
+    {"LastName", "LastName", Read::Text},
+    {"Company", "Company", Read::Text},
+    {"Notes", "Notes", Read::Text},
+    {"PhotoURL", nullptr, Read::Elsewhere},
+};
+
+const ReadField kInvitationRead[] = {
+    {"QvEventID", "EventID", Read::Text},
+    {"CardSN", "CardSN", Read::Text},
+    {"UserName", "UserName", Read::Text},
+    {"ExternalID", "ExternalID", Read::Text},
+    {"RegistrationDate", "RegistrationDate", Read::Text},
+    {"EmailAddress", "EmailAddress", Read::Text},
+    {"Deleted", "Deleted", Read::DeletedFlag},
+};
+
+template <size_t N> QStringList NamesOf(const ReadField (&fields)[N]) {
+    QStringList names;
+    for (const ReadField& field : fields)
+        names << QLatin1String(field.element);
+    return names;
+}
+
+std::optional<QString> ValueOf(const ReplyRecord& record, const QStringList& names, const char* element) {
+    const qsizetype at = names.indexOf(QLatin1String(element));
+    return at < 0 ? std::nullopt : record.values[static_cast<size_t>(at)];
+}
+
+int WholeNumberOrZero(const QString& text) {
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    return isNumber ? number : 0;
+}
+
+// The event's day in local time, at midnight.
+double LocalDay(double utc) {
+    return std::floor(UTCDateTimeToLocalDateTime(utc));
+}
+
+QVariant ReadValue(const QString& text, Read kind) {
+    switch (kind) {
+    case Read::Boolean:
+        return ReadBoolean(text);
+    case Read::DeletedFlag:
+        return !text.isEmpty() && ReadBoolean(text);
+    case Read::Integer:
+        return WholeNumberOrZero(text);
+    case Read::DateTime:
+        return QvStringToDateTime(text);
+    case Read::EventDate:
+        return LocalDay(QvStringToDateTime(text));
+    case Read::Text:
+    case Read::Elsewhere:
+        break;
+    }
+    return text;
+}
+
+template <size_t N> void Fill(Cursor& cursor, const ReplyRecord& record, const ReadField (&fields)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        const ReadField& field = fields[i];
+        const std::optional<QString>& text = record.values[i];
+        if (field.kind == Read::Elsewhere)
+            continue;
+        if (text)
+            cursor.FieldByName(QLatin1String(field.field)).SetValue(ReadValue(*text, field.kind));
+        else if (field.kind == Read::DeletedFlag)
+            cursor.FieldByName(QLatin1String(field.field)).SetAsBoolean(false);
+    }
+}
+
+ReplyRecord ReadRecord(QXmlStreamReader& xml, const QStringList& names) {
+    ReplyRecord record;
+    record.values.resize(static_cast<size_t>(names.size()));
+    while (xml.readNextStartElement()) {
+        const qsizetype at = names.indexOf(xml.name());
+        if (at >= 0 && !record.values[static_cast<size_t>(at)])
+            record.values[static_cast<size_t>(at)] =
+                xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else
+            xml.skipCurrentElement();
+    }
+    return record;
+}
+
+void ReadList(QXmlStreamReader& xml, ReplyList& list, const QStringList& names) {
+    list.emplace();
+    while (xml.readNextStartElement())
+        list->push_back(ReadRecord(xml, names));
+}
+
+void ReadData(QXmlStreamReader& xml, SyncReply& reply) {
+    while (xml.readNextStartElement()) {
+        const QStringView name = xml.name();
+        if (name == QLatin1String("DownloadEvents") && !reply.events)
+            ReadList(xml, reply.events, EventReplyElements());
+        else if (name == QLatin1String("DownloadAttendance") && !reply.attendance)
+            ReadList(xml, reply.attendance, AttendanceReplyElements());
+        else if (name == QLatin1String("DownloadInvitations") && !reply.invitations)
+            ReadList(xml, reply.invitations, InvitationReplyElements());
+        else
+            xml.skipCurrentElement();
+    }
+}
+
+void ReadEnvelope(QXmlStreamReader& xml, SyncReply& reply) {
+    while (xml.readNextStartElement()) {
+        const QStringView name = xml.name();
+        if (name == QLatin1String("ResponseCode") && !reply.responseCode) {
+            reply.responseCode = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (name == QLatin1String("ResponseText") && !reply.responseText) {
+            reply.responseText = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (name == QLatin1String("Data") && !reply.hasData) {
+            reply.hasData = true;
+            ReadData(xml, reply);
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+} // namespace
+
+QString SyncRequestDocument(DataModule& dm) {
+    QString text = kDeclaration;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartElement(QStringLiteral("Data"));
+    WriteList(xml, dm.cdsEvents, "UploadEvents", "Event", [&](Cursor& c) { WriteEvent(xml, c); });
+    WriteList(xml, dm.cdsAttendance, "UploadBatchedAttendances", "Attendance",
+              [&](Cursor& c) { WriteAttendance(xml, c); });
+    WriteList(xml, dm.cdsInvitations, "UploadBatchedInvitations", "Invitation",
+              [&](Cursor& c) { WriteInvitation(xml, c); });
+    xml.writeEndElement();
+    return text;
+}
+
+const QStringList& EventReplyElements() {
+    static const QStringList names = NamesOf(kEventRead);
+    return names;
+}
+
+const QStringList& AttendanceReplyElements() {
+    static const QStringList names = NamesOf(kAttendanceRead);
+    return names;
+}
+
+const QStringList& InvitationReplyElements() {
+    static const QStringList names = NamesOf(kInvitationRead);
+    return names;
+}
+
+std::optional<QString> EventValue(const ReplyRecord& record, const char* element) {
+    return ValueOf(record, EventReplyElements(), element);
+}
+
+std::optional<QString> AttendanceValue(const ReplyRecord& record, const char* element) {
+    return ValueOf(record, AttendanceReplyElements(), element);
+}
+
+void FillEvent(Cursor& cursor, const ReplyRecord& record) {
+    Fill(cursor, record, kEventRead);
+}
+
+void FillAttendance(Cursor& cursor, const ReplyRecord& record) {
+    Fill(cursor, record, kAttendanceRead);
+    cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!AttendanceValue(record, "UTCCheckIn"));
+}
+
+void FillInvitation(Cursor& cursor, const ReplyRecord& record) {
+    Fill(cursor, record, kInvitationRead);
+}
+
+SyncReply ReadSyncReply(const QString& text) {
+    SyncReply reply;
+    QXmlStreamReader xml(text);
+    if (xml.readNextStartElement()) {
+        reply.hasRoot = true;
+        ReadEnvelope(xml, reply);
+    }
+    // Whatever follows the document element must be well-formed too.
+    while (!xml.atEnd())
+        xml.readNext();
+    const bool noRoot = !reply.hasRoot && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    reply.wellFormed = !xml.hasError() || noRoot;
+    if (!reply.wellFormed)
+        reply.parserMessage = QStringLiteral("%1 (line %2, column %3)")
+                                  .arg(xml.errorString())
+                                  .arg(xml.lineNumber())
+                                  .arg(xml.columnNumber());
+    return reply;
+}
+
+bool ReadBoolean(const QString& text) {
+    const QString value = text.trimmed().toLower();
+    if (value == QLatin1String("true"))
+        return true;
+    if (value == QLatin1String("false"))
+        return false;
+    bool isNumber = false;
+    const qlonglong number = value.toLongLong(&isNumber);
+    if (!isNumber)
+        throw ConversionError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    return number != 0;
+}

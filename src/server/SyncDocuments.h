@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class Cursor;
+class DataModule;
+
+// The request of a sync: every event, attendance and invitation the service does not have in
+// its latest form (not uploaded, or modified since), as the document of the form field "data".
+QString SyncRequestDocument(DataModule& dm);
+
+// One record element of the reply: the text of each known element, by its position in the
+// list's element names; nothing when the element was absent.
+struct ReplyRecord {
+    std::vector<std::optional<QString>> values;
+};
+using ReplyList = std::optional<std::vector<ReplyRecord>>;
+
+// The element names each reply list is read with.
+const QStringList& EventReplyElements();
+const QStringList& AttendanceReplyElements();
+const QStringList& InvitationReplyElements();
+
+// The whole reply, read before anything in the tables changes.
+struct SyncReply {
+    bool wellFormed = false;
+    QString parserMessage; // set when not well-formed
+    bool hasRoot = false;
+    std::optional<QString> responseCode;
+    std::optional<QString> responseText;
+    bool hasData = false;
+    ReplyList events;
+    ReplyList attendance;
+    ReplyList invitations;
+};
+SyncReply ReadSyncReply(const QString& text);
+
+// The text of a named element of a reply record; nothing when absent.
+std::optional<QString> EventValue(const ReplyRecord& record, const char* element);
+std::optional<QString> AttendanceValue(const ReplyRecord& record, const char* element);
+
+// Fill the appended record of the cursor from a reply record; throw ConversionError for a
+// value that cannot be read.
+void FillEvent(Cursor& cursor, const ReplyRecord& record);
+// Invited is true exactly when the record carries no check-in time.
+void FillAttendance(Cursor& cursor, const ReplyRecord& record);
+void FillInvitation(Cursor& cursor, const ReplyRecord& record);
+
+// Reading values: a Boolean is "1", "true", "0", "false" (any case) or a number, true when it
+// is not zero; anything else throws ConversionError.
+bool ReadBoolean(const QString& text);

@@ -1,0 +1,346 @@
+#include "EventTables.h"
+#include "FixedClock.h"
+#include "TestWebService.h"
+#include "app/ProgramState.h"
+#include "server/EventSync.h"
+#include "server/SyncDocuments.h"
+#include "tracking/TrackingDisplay.h"
+#include "tracking/TrackingScreen.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+const QString kUser = QStringLiteral("host@agency");
+const QString kPassword = QStringLiteral("Secr3t pass");
+
+QJsonObject Json(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+double At(int year, int month, int day, int hour = 0, int minute = 0) {
+    return DateTimeToDayCount(QDateTime(QDate(year, month, day), QTime(hour, minute)));
+}
+
+// One computer: its own tables, signed in to the test service.
+struct Computer {
+    explicit Computer(const TestWebService& service) {
+        state.sServerURL = service.Url();
+        state.sTrustedCAFile = service.CAFile();
+        tables.shell.loginFields = {mrOk, kUser, kPassword};
+    }
+    bool Sync(const QString& sEventID = QString()) { return sync.Sync(kUser, kPassword, sEventID); }
+    Table& Events() { return tables.dm.cdsEvents; }
+    Table& Attendance() { return tables.dm.cdsAttendance; }
+    ScriptedShell& Shell() { return tables.shell; }
+    // "EventID:CardSN:Uploaded:Modified" of each attendance.
+    QStringList AttendanceFacts() {
+        QStringList facts;
+        auto cursor = Attendance().Clone();
+        for (cursor->First(); !cursor->Eof(); cursor->Next())
+            facts << QStringList{cursor->FieldByName("EventID").AsString(),
+                                 cursor->FieldByName("CardSN").AsString(),
+                                 cursor->FieldByName("Uploaded").AsString(),
+                                 cursor->FieldByName("Modified").AsString()}
+                         .join(QLatin1Char(':'));
+        facts.sort();
+        return facts;
+    }
+
+    EventTables tables;
+    ProgramState state;
+    TrackingScreen screen;
+    TrackingDisplay display{screen, state};
+    FixedClock clock;
+    TimeOuts timeOuts{5000, 5000};
+    ServiceClient client{tables.shell, state};
+    EventSync sync{tables.shell, state, tables.dm, display, clock, client, timeOuts};
+};
+
+// Sets the zone of local time for as long as it lives.
+class LocalZone {
+public:
+    explicit LocalZone(const char* tz) : m_before(qgetenv("TZ")) { Set(tz); }
+    ~LocalZone() { Set(m_before.isEmpty() ? nullptr : m_before.constData()); }
+
+private:
+    static void Set(const char* tz) {
+        if (tz)
+            qputenv("TZ", tz);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray m_before;
+};
+} // namespace
+
+// Syncs against the real test service over HTTPS.
+class TestSync : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void nothingToUploadTakesTheReplyAsTheWholeTruth();
+    void eventMadeHereReachesAnotherComputer();
+    void deletionAndOfflineCheckOutReachTheService();
+    void failuresChangeNothing_data();
+    void failuresChangeNothing();
+    void badElementCostsOnlyItsRecord();
+    void syncEventsOptions_data();
+    void syncEventsOptions();
+    void cancelledLoginSendsNothing();
+    void eventDatesCrossZones_data();
+    void eventDatesCrossZones();
+    void requestDocumentElements();
+
+private:
+    std::unique_ptr<TestWebService> m_service;
+};
+
+void TestSync::init() {
+    m_service = std::make_unique<TestWebService>(QString::fromLatin1(QTest::currentTestFunction()));
+    QVERIFY2(m_service->Available(), "the web_service fixture did not start");
+    m_service->SetState(Json(R"({"admin": {"user": "host@agency", "password": "Secr3t pass"}})"));
+}
+
+void TestSync::nothingToUploadTakesTheReplyAsTheWholeTruth() {
+    Computer pc(*m_service);
+    pc.tables.AddEvent("EV1", "Open House", QDate(2026, 3, 14), {true});
+    pc.tables.AddAttendance({"EV1", "A000000007", "Lee", At(2026, 3, 14, 9)});
+    pc.tables.AddAttendance({"EV2", "A000000014", "Kim", At(2026, 3, 14, 9)});
+    m_service->QueueFaults(
+        QJsonArray{QJsonObject{{"body", "<R><ResponseCode>200</ResponseCode><ResponseText/><Data/></R>"}}});
+
+    QVERIFY(pc.Sync("EV1"));
+    QVERIFY(pc.Events().IsEmpty());
+    QCOMPARE(pc.AttendanceFacts(), QStringList{"EV2:A000000014:True:False"});
+    QCOMPARE(pc.Shell().LastStatus(), QStringLiteral("Sync complete."));
+    const QJsonObject request = m_service->Requests().last();
+    QCOMPARE(TestWebService::FieldNames(request),
+             (QStringList{"api_user", "api_secret", "datatype", "data", "version", "eventid"}));
+    QCOMPARE(TestWebService::Field(request, "data"), QStringLiteral("<?xml version=\"1.0\"?>\n<Data/>"));
+    QCOMPARE(TestWebService::Field(request, "version"), QStringLiteral("2"));
+    QCOMPARE(TestWebService::Field(request, "eventid"), QStringLiteral("EV1"));
+    QCOMPARE(pc.state.sAdminUser, kUser);
+}
+
+void TestSync::eventMadeHereReachesAnotherComputer() {
+    Computer here(*m_service);
+    here.tables.AddEvent("TEMP1", "Broker Tour", QDate(2026, 3, 14), {});
+    here.tables.AddAttendance({"TEMP1", "A000000007", "Lee", At(2026, 3, 14, 9), 0, false});
+    here.tables.AddAttendance({"TEMP1", "A000000014", "Kim", At(2026, 3, 14, 10), 0, false});
+    QVERIFY(here.sync.DoSync(false, false));
+
+    QCOMPARE(here.tables.AllValues(here.Events(), "EventID"), QStringList{"EV100"});
+    QCOMPARE(here.tables.AllValues(here.Events(), "Uploaded"), QStringList{"True"});
+    QCOMPARE(here.tables.AllValues(here.Events(), "Modified"), QStringList{"False"});
+    QCOMPARE(here.AttendanceFacts(),
+             (QStringList{"EV100:A000000007:True:False", "EV100:A000000014:True:False"}));
+    // Saved at once, not later.
+    QVERIFY(!here.tables.dm.tmrSave()->isActive());
+    QVERIFY(!here.Events().ChangedSinceSave());
+    QVERIFY(!here.Attendance().ChangedSinceSave());
+
+    Computer there(*m_service);
+    QVERIFY(there.sync.DoSync(false, false));
+    QCOMPARE(there.tables.AllValues(there.Events(), "Name"), QStringList{"Broker Tour"});
+    QCOMPARE(there.AttendanceFacts(),
+             (QStringList{"EV100:A000000007:True:False", "EV100:A000000014:True:False"}));
+    // Nothing is pending, so the event is not created a second time.
+    QVERIFY(here.sync.DoSync(false, false));
+    QCOMPARE(m_service->SyncRecords().value("events").toArray().size(), 1);
+}
+
+void TestSync::deletionAndOfflineCheckOutReachTheService() {
+    m_service->SetState(Json(R"({"sync": {"events": [
+        {"QvEventID": "EV1", "Name": "Gone", "Deleted": "0"}, {"QvEventID": "EV2", "Name": "Kept"}],
+        "attendance": [{"QvEventID": "EV2", "CardSN": "A000000007", "UTCCheckIn": "3/14/2026 9:00:00 AM"}]}})"));
+    Computer pc(*m_service);
+    pc.tables.AddEvent("EV1", "Gone", QDate(2026, 3, 14), {true, true, true});
+    pc.tables.AddEvent("EV2", "Kept", QDate(2026, 3, 14), {true});
+    pc.tables.AddAttendance(
+        {"EV2", "A000000007", "Lee", At(2026, 3, 14, 9), At(2026, 3, 14, 11), true, true});
+
+    QVERIFY(pc.Sync());
+    QCOMPARE(pc.tables.AllValues(pc.Events(), "EventID"), QStringList{"EV2"});
+    const QJsonObject records = m_service->SyncRecords();
+    QCOMPARE(records.value("events").toArray().size(), 1);
+    QCOMPARE(records.value("attendance").toArray().at(0).toObject().value("UTCCheckOut").toString(),
+             QStringLiteral("3/14/2026 11:00:00 AM"));
+    QCOMPARE(pc.tables.AllValues(pc.Attendance(), "UTCCheckOut").size(), 1);
+    QCOMPARE(pc.AttendanceFacts(), QStringList{"EV2:A000000007:True:False"});
+}
+
+void TestSync::failuresChangeNothing_data() {
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box"); // empty: no box
+    QTest::newRow("401") << QByteArray(R"({"status": 401, "body": ""})")
+                         << "Error: Failed to sync. Invalid username or password."
+                         << "";
+    QTest::newRow("500 without text")
+        << QByteArray(R"({"code": "500"})") << "Failed to upload. Server reported an error."
+        << "Failed to upload. Server reported an error.";
+    QTest::newRow("not XML") << QByteArray(R"({"body": "Service Unavailable"})")
+                             << "Failed to sync data. Invalid XML response. "
+                             << "Failed to Sync data. ";
+    QTest::newRow("no document element")
+        << QByteArray(R"({"body": ""})") << "Failed to sync data. Server response: "
+        << "Failed to Sync data. Server response: ";
+    QTest::newRow("no ResponseCode") << QByteArray(R"({"code": null, "text": "whatever"})")
+                                     << "Failed to upload. Server didn't provide response code."
+                                     << "Failed to upload. Server didn't provide response code.";
+    QTest::newRow("cut off")
+        << QByteArray(
+               R"({"body": "<R><ResponseCode>200</ResponseCode><Data><DownloadEvents><Event><QvEventID>EV9</QvEventID></Event>"})")
+        << "Failed to sync data. Invalid XML response. "
+        << "Failed to Sync data. ";
+}
+
+void TestSync::failuresChangeNothing() {
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+    Computer pc(*m_service);
+    pc.tables.AddEvent("EV1", "Open House", QDate(2026, 3, 14), {true});
+    pc.tables.AddEvent("TEMP1", "New Event", QDate(2026, 3, 15), {});
+    pc.tables.AddAttendance({"EV1", "A000000007", "Lee", At(2026, 3, 14, 9), 0, false});
+    m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
+
+    QVERIFY(!pc.Sync());
+    QVERIFY2(pc.Shell().statuses.last().text.startsWith(status), qPrintable(pc.Shell().LastStatus()));
+    QCOMPARE(pc.Shell().boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        QVERIFY(pc.Shell().boxes.first().text.startsWith(box));
+        QCOMPARE(pc.Shell().boxes.first().caption, QStringLiteral("Sync Error"));
+    }
+    QCOMPARE(pc.tables.AllValues(pc.Events(), "EventID"), (QStringList{"EV1", "TEMP1"}));
+    QCOMPARE(pc.AttendanceFacts(), QStringList{"EV1:A000000007:False:False"});
+    QVERIFY(!pc.state.bSyncInProgress);
+}
+
+void TestSync::badElementCostsOnlyItsRecord() {
+    Computer pc(*m_service);
+    m_service->QueueFaults(QJsonArray{QJsonObject{
+        {"body",
+         "<R><ResponseCode>200</ResponseCode><ResponseText>3 events</ResponseText><Data><DownloadEvents>"
+         "<Event><QvEventID>EV1</QvEventID><AllowSNScan>maybe</AllowSNScan></Event>"
+         "<Event><QvEventID>EV2</QvEventID><UTCQvEventDate>soon</UTCQvEventDate></Event>"
+         "<Event><QvEventID>EV3</QvEventID><Unknown>x</Unknown><Deleted/><CEHours>2.5</CEHours></Event>"
+         "</DownloadEvents><DownloadAttendance><Invitee><QvEventID>EV3</QvEventID><CardSN>A000000007</CardSN>"
+         "<PhotoURL>https://photos.example/a.png</PhotoURL></Invitee></DownloadAttendance></Data></R>"}}});
+
+    QVERIFY(pc.Sync());
+    QCOMPARE(pc.tables.AllValues(pc.Events(), "EventID"), QStringList{"EV3"});
+    QCOMPARE(pc.tables.AllValues(pc.Events(), "Deleted"), QStringList{"False"});
+    QCOMPARE(pc.tables.AllValues(pc.Events(), "CEHours"), QStringList{"0"});
+    QCOMPARE(pc.Shell().boxes.size(), 2);
+    for (const ScriptedShell::Box& box : pc.Shell().boxes)
+        QVERIFY2(box.text.startsWith("Error downloading events. "), qPrintable(box.text));
+    QCOMPARE(pc.tables.AllValues(pc.Attendance(), "Invited"), QStringList{"True"});
+    QCOMPARE(pc.tables.AllValues(pc.tables.dm.cdsAgentData, "PhotoURL"),
+             QStringList{"https://photos.example/a.png"});
+    QCOMPARE(pc.Shell().LastStatus(), QStringLiteral("Sync complete. 3 events"));
+}
+
+void TestSync::syncEventsOptions_data() {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("eventIDs"); // "-" for no eventid
+    QTest::newRow("All") << int(SyncOption::All) << 1 << QStringList{"-"};
+    QTest::newRow("Selected") << int(SyncOption::Selected) << 1 << QStringList{"EV2"};
+    QTest::newRow("Last 2") << int(SyncOption::Last) << 2 << QStringList{"DUMMY", "EV3", "EV2"};
+    QTest::newRow("Dated") << int(SyncOption::Dated) << 1 << QStringList{"DUMMY", "EV3", "EV2"};
+}
+
+void TestSync::syncEventsOptions() {
+    QFETCH(int, option);
+    QFETCH(int, count);
+    QFETCH(QStringList, eventIDs);
+    m_service->SetState(Json(R"({"sync": {"events": [
+        {"QvEventID": "EV1", "Name": "March", "UTCQvEventDate": "3/1/2026"},
+        {"QvEventID": "EV2", "Name": "Today", "UTCQvEventDate": "3/14/2026"},
+        {"QvEventID": "EV3", "Name": "Later", "UTCQvEventDate": "3/20/2026"},
+        {"QvEventID": "EV4", "Name": "Gone", "UTCQvEventDate": "3/30/2026", "Deleted": "1"}]}})"));
+    Computer pc(*m_service);
+    LocalZone utc("UTC0");
+    QVERIFY(pc.sync.DoSync(false, false)); // brings the events, today's selected
+    QCOMPARE(pc.Events().FieldByName("EventID").AsString(), QStringLiteral("EV2"));
+    const qsizetype before = m_service->Requests().size();
+
+    pc.Shell().loginAnswers.enqueue({mrOk, kUser, kPassword});
+    pc.Shell().syncEventsAnswers.enqueue({mrOk, SyncOption(option), count, QDate(2026, 3, 10)});
+    pc.sync.DoSyncEvents(true);
+    QCOMPARE(pc.Shell().syncEventsRequests.size(), 1);
+    QVERIFY(pc.Shell().syncEventsRequests.first().bShowSelected);
+    QCOMPARE(pc.Shell().syncEventsRequests.first().sEventName, QStringLiteral("Today"));
+    QCOMPARE(pc.Shell().loginShowings, 1);
+    QStringList sent;
+    for (const QJsonObject& request : m_service->Requests().mid(before))
+        sent << (TestWebService::FieldNames(request).contains("eventid")
+                     ? TestWebService::Field(request, "eventid")
+                     : QStringLiteral("-"));
+    QCOMPARE(sent, eventIDs);
+}
+
+void TestSync::cancelledLoginSendsNothing() {
+    Computer pc(*m_service);
+    QVERIFY(!pc.sync.DoSync(true, true));
+    pc.sync.DoSyncEvents(false); // the dialog cancelled
+    QVERIFY(m_service->Requests().isEmpty());
+}
+
+void TestSync::eventDatesCrossZones_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<double>("local");
+    QTest::addColumn<QString>("wire");
+    QTest::newRow("5 hours behind") << QByteArray("EST5") << At(2026, 3, 7) << "3/7/2026 5:00:00 AM";
+    QTest::newRow("at UTC") << QByteArray("UTC0") << At(2026, 3, 7) << "3/7/2026";
+    QTest::newRow("2 hours ahead, read back")
+        << QByteArray("<+02>-2") << At(2026, 3, 8) << "3/7/2026 11:30:00 PM";
+}
+
+void TestSync::eventDatesCrossZones() {
+    QFETCH(QByteArray, zone);
+    QFETCH(double, local);
+    QFETCH(QString, wire);
+    LocalZone inZone(zone.constData());
+    EventTables tables;
+    if (!wire.endsWith("11:30:00 PM")) {
+        tables.AddEvent("TEMP1", "New Event", QDate(2026, 3, 7), {});
+        QVERIFY(SyncRequestDocument(tables.dm).contains("<UTCQvEventDate>" + wire + "</UTCQvEventDate>"));
+        return;
+    }
+    const SyncReply reply = ReadSyncReply("<R><Data><DownloadEvents><Event><UTCQvEventDate>" + wire +
+                                          "</UTCQvEventDate></Event></DownloadEvents></Data></R>");
+    QVERIFY(reply.events && reply.events->size() == 1);
+    auto events = tables.dm.cdsEvents.Clone();
+    events->Append();
+    FillEvent(*events, reply.events->front());
+    QCOMPARE(events->FieldByName("QvEventUTCDate").AsDateTime(), local);
+    events->Cancel();
+}
+
+void TestSync::requestDocumentElements() {
+    EventTables tables;
+    tables.AddAttendance({"EV1", "", "Lee", At(2026, 3, 14, 9), 0, false});
+    tables.AddInvitation("EV1", "", false);
+    tables.AddAttendance({"EV1", "A000000007", "Kim", At(2026, 3, 14, 9), 0, true, false}); // not pending
+    QCOMPARE(
+        SyncRequestDocument(tables.dm),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<Data><UploadBatchedAttendances><Attendance>"
+                       "<QvEventID>EV1</QvEventID><UTCCheckIn>3/14/2026 9:00:00 AM</UTCCheckIn>"
+                       "<CheckInMethod></CheckInMethod></Attendance></UploadBatchedAttendances>"
+                       "<UploadBatchedInvitations><Invitation><QvEventID>EV1</QvEventID><CardSN>None</CardSN>"
+                       "<ExternalID></ExternalID><EmailAddress>None</EmailAddress><UserName>None</UserName>"
+                       "<RegistrationDate></RegistrationDate><Deleted>0</Deleted></Invitation>"
+                       "</UploadBatchedInvitations></Data>"));
+}
+
+QTEST_MAIN(TestSync)
+#include "tst_sync.moc"
