@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -135,6 +136,18 @@ void TestStartup::selectedEventBandFollowsNavigator() {
     QCOMPARE(label->text(), QString("Renamed"));
     window.findChild<QToolButton*>("bnEventsLeft")->click();
     QCOMPARE(label->text(), QString("Earlier"));
+
+    // What was typed on the Events view belongs to the event it was typed for, though the arrow
+    // takes no focus and ends no edit.
+    window.DoShowEvents();
+    auto* name = window.findChild<QLineEdit*>("Edit1");
+    name->setFocus();
+    QTest::keyClicks(name, QString(" open house"));
+    window.findChild<QToolButton*>("bnEventsRight")->click();
+    QCOMPARE(label->text(), QString("Renamed"));
+    auto typedFor = window.Data().cdsEvents.Clone();
+    QVERIFY(typedFor->Locate("EventID", QString("Earlier"), LocateMode::Exact));
+    QCOMPARE(typedFor->FieldByName("Name").AsString(), QString("Earlier open house"));
 }
 
 void TestStartup::closeSavesTables() {
