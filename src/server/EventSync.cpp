@@ -21,10 +21,7 @@ const QString kDummy = QStringLiteral("DUMMY");
 void DeleteMatching(Table& table, const Filter& filter) {
     auto cursor = table.Clone();
     cursor->ApplyFilter(filter);
-    while (!cursor->IsEmpty()) {
-        cursor->First();
-        cursor->Delete();
-    }
+    cursor->DeleteAll();
 }
 
 QString WithText(const QString& sLead, const std::optional<QString>& text) {
@@ -196,6 +193,9 @@ void EventSync::FollowToServerID(const QString& sInternalID, const QString& sEve
 
 void EventSync::DownloadAttendance(const std::vector<ReplyRecord>& records) {
     m_shell.Status(QStringLiteral("Downloading Attendees..."), true);
+    // Events are not batched: each event's post makes the lists follow the selected event,
+    // which reads the events' own list.
+    const ChangeBatch batch(m_dm.cdsAttendance);
     Download(m_dm.cdsAttendance, records, QStringLiteral("Error downloading attendances. "),
              [this](Cursor& cursor, const ReplyRecord& record) {
                  FillAttendance(cursor, record);
@@ -221,6 +221,7 @@ void EventSync::CachePhoto(const QString& sCardSN, const QString& sPhotoURL) {
 
 void EventSync::DownloadInvitations(const std::vector<ReplyRecord>& records) {
     m_shell.Status(QStringLiteral("Downloading Invitations..."), true);
+    const ChangeBatch batch(m_dm.cdsInvitations);
     Download(m_dm.cdsInvitations, records, QStringLiteral("Error downloading invitations. "), FillInvitation);
 }
 

@@ -111,7 +111,7 @@ void Cursor::Deactivate() {
     m_buffer.clear();
     m_original.clear();
     m_state = DataSetState::Inactive;
-    m_view.reset();
+    InvalidateView();
     m_position = -1;
     m_bof = m_eof = true;
     ViewChanged(*this);
@@ -140,6 +140,7 @@ void Cursor::CheckBrowseMode() {
 
 void Cursor::InvalidateView() {
     m_view.reset();
+    m_anchor = kNoRow;
 }
 
 bool Cursor::RowVisible(quint32 row) const {
@@ -158,10 +159,30 @@ void Cursor::EnsureView() const {
         return;
     RebuildView();
     auto* self = const_cast<Cursor*>(this);
-    const int count = int(m_view->rows.size());
+    const auto& rows = m_view->rows;
+    if (m_anchor != kNoRow) {
+        const auto at = std::find(rows.begin(), rows.end(), m_anchor);
+        if (at != rows.end())
+            self->m_position = int(at - rows.begin());
+        self->m_anchor = kNoRow;
+    }
+    const int count = int(rows.size());
     self->m_position = count == 0 ? -1 : std::clamp(m_position, 0, count - 1);
     if (count == 0)
         self->m_bof = self->m_eof = true;
+}
+
+// The list is rebuilt when next read, standing on the same record if it is still visible.
+void Cursor::DropView() {
+    if (!m_view)
+        return;
+    m_anchor = CurrentRow();
+    m_view.reset();
+}
+
+void Cursor::BatchEnded() {
+    if (Active())
+        ViewChanged(*this);
 }
 
 bool Cursor::Eof() const {
@@ -311,7 +332,7 @@ void Cursor::RowChanged(quint32 row, const std::vector<QVariant>* old, bool remo
 void Cursor::RowsReplaced() {
     m_buffer.clear();
     m_original.clear();
-    m_view.reset();
+    InvalidateView();
     m_position = -1;
     m_bof = m_eof = true;
     if (m_state == DataSetState::Inactive)
@@ -484,7 +505,7 @@ void Cursor::SetIndexName(const QString& indexName, bool descending) {
     }
     if (Active())
         CheckBrowseMode();
-    const quint32 current = CurrentRow();
+    const quint32 current = m_view ? CurrentRow() : m_anchor;
     m_indexName = indexName;
     m_descending = descending;
     m_orderFields = std::move(fields);
@@ -546,12 +567,22 @@ void Cursor::Post() {
     const quint32 row = inserting ? m_data->Insert(std::move(values)) : m_editRow;
     if (!inserting)
         m_data->Update(row, std::move(values));
-    EnsureView();
+    StandOn(row);
+    m_data->afterPost(*this);
+}
+
+// A list not built yet is not built just to find the posted record: it is found when the
+// list is next read, so posting many records through a fresh cursor costs no sorting.
+void Cursor::StandOn(quint32 row) {
+    if (!m_view) {
+        m_anchor = row;
+        m_bof = m_eof = false;
+        return;
+    }
     const int position = PositionOf(row, OrderKey(row));
     if (position >= 0)
         m_position = position;
     m_bof = m_eof = m_view->rows.empty();
-    m_data->afterPost(*this);
 }
 
 void Cursor::Cancel() {
@@ -579,6 +610,15 @@ void Cursor::Delete() {
             QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(TableName()));
     m_data->Remove(row);
     MoveTo(m_position);
+}
+
+void Cursor::DeleteAll() {
+    RequireActive();
+    Cancel();
+    EnsureView();
+    const std::vector<quint32> rows = m_view->rows;
+    m_data->RemoveRows(rows);
+    MoveTo(0);
 }
 
 // ---- Fields ----

@@ -125,6 +125,8 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Deletes every visible record in one step; other cursors rebuild their lists once.
+    void DeleteAll();
 
     Field FieldByName(const QString& fieldName); // throws StoreError for an unknown field
     Field FieldByIndex(int fieldIndex) { return Field(this, fieldIndex); }
@@ -167,6 +169,10 @@ private:
     // TableData tells every cursor about a changed, inserted or removed row.
     void RowChanged(quint32 row, const std::vector<QVariant>* old, bool removed);
     void RowsReplaced();
+    // During a batch of changes (TableData) the list is dropped instead of kept in order.
+    void DropView();
+    void BatchEnded();
+    void StandOn(quint32 row);
     void MoveTo(int position); // runs AfterScroll
     void RequireActive() const;
     void CheckBrowseMode();
@@ -192,7 +198,8 @@ private:
     std::vector<int> m_orderFields; // field indexes of the selected ordering
 
     mutable std::unique_ptr<View> m_view;
-    int m_position = -1; // index into the view, -1 when empty
+    int m_position = -1;            // index into the view, -1 when empty
+    quint32 m_anchor = 0xFFFFFFFFu; // the row to stand on once the list is rebuilt, or none
     bool m_eof = true;
     bool m_bof = true;
 

@@ -39,10 +39,12 @@ std::vector<std::vector<QVariant>> MigratedRows(const QString& oldPath, const Ta
 void WriteNewFile(const QString& path, const TableDef& def, const std::vector<std::vector<QVariant>>& rows) {
     TableFile::RemoveWithCompanions(path);
     TableFile file(path);
+    RowStore packed(def.StoredTypes());
     TableFile::Changes changes;
     changes.replaceAll = true;
+    changes.rows = &packed;
     for (size_t i = 0; i < rows.size(); ++i)
-        changes.upserts.emplace_back(qint64(i + 1), rows[i]);
+        changes.written.push_back(packed.Append(qint64(i + 1), rows[i]));
     file.Write(def, changes);
 }
 

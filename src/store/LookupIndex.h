@@ -30,8 +30,15 @@ private:
     static constexpr quint32 kEmpty = 0;
     static constexpr quint32 kRemoved = 1;
     static constexpr quint32 kNoRow = 0xFFFFFFFFu;
+    // Slots are chosen by the low bits: every bit of the hash is stirred into them first, or
+    // keys that differ only in their high bits pile up in long runs of neighbouring slots.
     static quint32 Normalise(quint64 hash) {
-        const quint32 folded = quint32(hash ^ (hash >> 32));
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ULL;
+        hash ^= hash >> 33;
+        const quint32 folded = quint32(hash);
         return folded < 2 ? folded + 2 : folded;
     }
 

@@ -54,15 +54,27 @@ void RowEncoder::AddBytes(const char* data, int size) {
     m_ends.push_back(quint32(m_payload.size()));
 }
 
+// Plain ASCII, most of what is stored, is copied as it is; anything else is converted whole.
+void RowEncoder::AddText(const QString& text) {
+    const size_t start = m_payload.size();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            m_payload.resize(start);
+            const QByteArray utf8 = text.toUtf8();
+            return AddBytes(utf8.constData(), int(utf8.size()));
+        }
+        m_payload.push_back(char(c.unicode()));
+    }
+    m_ends.push_back(quint32(m_payload.size()));
+}
+
 void RowEncoder::AddValue(const QVariant& value, FieldType type) {
     if (value.isNull())
         return AddNull();
     switch (type) {
     case FieldType::String:
-    case FieldType::Memo: {
-        const QByteArray text = value.toString().toUtf8();
-        return AddBytes(text.constData(), int(text.size()));
-    }
+    case FieldType::Memo:
+        return AddText(value.toString());
     case FieldType::Boolean: {
         const char flag = value.toBool() ? 1 : 0;
         return AddBytes(&flag, 1);
@@ -105,10 +117,10 @@ std::unique_ptr<char[]> RowEncoder::Finish() const {
 }
 
 std::unique_ptr<char[]> RowStore::Encode(const std::vector<QVariant>& values) const {
-    RowEncoder encoder(m_types.size());
+    m_encoder.Reset();
     for (size_t i = 0; i < m_types.size(); ++i)
-        encoder.AddValue(values[i], m_types[i]);
-    return encoder.Finish();
+        m_encoder.AddValue(values[i], m_types[i]);
+    return m_encoder.Finish();
 }
 
 RowStore::Bytes RowStore::RawBytes(quint32 row, int field) const {

@@ -20,6 +20,7 @@ public:
     void Reset();
     void AddNull();
     void AddBytes(const char* data, int size);
+    void AddText(const QString& text); // as UTF-8
     // The stored form of a value of the given type (texts UTF-8, numbers native).
     void AddValue(const QVariant& value, FieldType type);
     std::unique_ptr<char[]> Finish() const;
@@ -33,7 +34,7 @@ private:
 
 class RowStore {
 public:
-    explicit RowStore(std::vector<FieldType> types) : m_types(std::move(types)) {}
+    explicit RowStore(std::vector<FieldType> types) : m_types(std::move(types)), m_encoder(m_types.size()) {}
 
     quint32 SlotCount() const { return static_cast<quint32>(m_rows.size()); }
     quint32 LiveCount() const { return m_live; }
@@ -66,6 +67,7 @@ private:
     QVariant Decode(const char* data, int field) const;
 
     std::vector<FieldType> m_types;
+    mutable RowEncoder m_encoder; // reused, so packing a row allocates only the row
     std::vector<Row> m_rows;
     quint32 m_live = 0;
 };

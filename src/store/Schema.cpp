@@ -138,6 +138,14 @@ int TableDef::StoredFieldCount() const {
     return count;
 }
 
+std::vector<FieldType> TableDef::StoredTypes() const {
+    std::vector<FieldType> types;
+    for (const FieldDef& field : fields)
+        if (!field.calculated)
+            types.push_back(field.type);
+    return types;
+}
+
 namespace TableDefinitions {
 const TableDef& Events() {
     static const TableDef def = MakeEvents();

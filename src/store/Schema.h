@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <vector>
 
 enum class FieldType {
     String,   // text(n): longer values are cut to n on assignment
@@ -50,6 +51,7 @@ struct TableDef {
 
     int FieldIndex(const QString& fieldName) const; // -1 when absent
     int StoredFieldCount() const;
+    std::vector<FieldType> StoredTypes() const; // of the stored fields, in order
 };
 
 namespace TableDefinitions {

@@ -5,6 +5,7 @@
 #include "store/TableFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 Table::Table(const TableDef& def) : Cursor(std::make_shared<TableData>(def)) {}
@@ -113,15 +114,19 @@ void Table::SaveToFile() {
     changes.nextAutoInc = data.NextAutoInc();
     changes.replaceAll = data.file->NeedsFullWrite(data.Def());
     const RowStore& rows = data.Rows();
+    changes.rows = &rows;
     if (changes.replaceAll) {
         for (quint32 row = 0; row < rows.SlotCount(); ++row)
             if (rows.Alive(row))
-                changes.upserts.emplace_back(rows.Key(row), rows.Values(row));
+                changes.written.push_back(row);
     } else {
         // Only the changed rows are visited, so a save costs what changed.
         for (const qint64 key : data.changedKeys)
-            changes.upserts.emplace_back(key, rows.Values(rows.RowOfKey(key)));
+            changes.written.push_back(rows.RowOfKey(key));
         changes.removals.assign(data.removedKeys.begin(), data.removedKeys.end());
+        // In key order the file's tree is walked once instead of at random.
+        std::sort(changes.written.begin(), changes.written.end());
+        std::sort(changes.removals.begin(), changes.removals.end());
     }
     data.file->Write(data.Def(), changes);
     data.MarkSaved();
@@ -177,4 +182,12 @@ void Table::SetOnPostError(std::function<PostErrorAction(Cursor&, const QString&
 
 void Table::SetOnCalcFields(std::function<void(CalcRecord&)> handler) {
     Data().onCalcFields = std::move(handler);
+}
+
+ChangeBatch::ChangeBatch(Cursor& table) : m_data(table.Data()) {
+    m_data.BeginBatch();
+}
+
+ChangeBatch::~ChangeBatch() {
+    m_data.EndBatch();
 }

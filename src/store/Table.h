@@ -79,3 +79,17 @@ public:
 private:
     void WriteForClose();
 };
+
+// Many changes to one table in a row (a sync's download): for the length of the scope the
+// table's cursors drop their lists instead of placing every changed record, and rebuild them
+// once when next read.
+class ChangeBatch {
+public:
+    explicit ChangeBatch(Cursor& table);
+    ~ChangeBatch();
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+private:
+    TableData& m_data;
+};

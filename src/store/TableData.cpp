@@ -153,17 +153,7 @@ int Compare(const SortValue& a, const SortValue& b, FieldType type) {
 }
 } // namespace ValueRules
 
-namespace {
-std::vector<FieldType> StoredTypes(const TableDef& def) {
-    std::vector<FieldType> types;
-    for (const FieldDef& field : def.fields)
-        if (!field.calculated)
-            types.push_back(field.type);
-    return types;
-}
-} // namespace
-
-TableData::TableData(const TableDef& def) : m_def(def), m_rows(StoredTypes(def)) {
+TableData::TableData(const TableDef& def) : m_def(def), m_rows(def.StoredTypes()) {
     for (int i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].type == FieldType::AutoInc)
             m_autoIncField = i;
@@ -184,7 +174,8 @@ quint32 TableData::Insert(std::vector<QVariant> stored) {
 
 void TableData::Update(quint32 row, std::vector<QVariant> stored) {
     UnindexRow(row);
-    const std::vector<QVariant> old = m_rows.Values(row);
+    // Cursors find the row's old place by its old values; a batch needs none.
+    const std::vector<QVariant> old = m_batchDepth > 0 ? std::vector<QVariant>() : m_rows.Values(row);
     m_rows.Set(row, std::move(stored));
     IndexRow(row);
     changedKeys.insert(m_rows.Key(row));
@@ -193,12 +184,45 @@ void TableData::Update(quint32 row, std::vector<QVariant> stored) {
 
 void TableData::Remove(quint32 row) {
     UnindexRow(row);
+    ForgetRow(row);
+}
+
+// Drops a row that is no longer in the look-ups.
+void TableData::ForgetRow(quint32 row) {
     const qint64 key = m_rows.Key(row);
     changedKeys.remove(key);
     removedKeys.insert(key);
-    const std::vector<QVariant> old = m_rows.Values(row);
+    const std::vector<QVariant> old = m_batchDepth > 0 ? std::vector<QVariant>() : m_rows.Values(row);
     m_rows.Kill(row);
     NotifyCursors(row, &old, true);
+}
+
+void TableData::RemoveRows(const std::vector<quint32>& rows) {
+    BeginBatch();
+    if (rows.size() == m_rows.LiveCount()) {
+        // Every row goes (a full sync): the look-ups are emptied at once, not row by row.
+        for (auto& entry : m_lookups)
+            entry.second.index.Clear();
+        for (const quint32 row : rows)
+            ForgetRow(row);
+    } else {
+        for (const quint32 row : rows)
+            Remove(row);
+    }
+    EndBatch();
+}
+
+void TableData::BeginBatch() {
+    ++m_batchDepth;
+}
+
+void TableData::EndBatch() {
+    if (--m_batchDepth > 0)
+        return;
+    const QSet<Cursor*> cursors = m_cursors;
+    for (Cursor* cursor : cursors)
+        if (m_cursors.contains(cursor))
+            cursor->BatchEnded();
 }
 
 void TableData::AddLoadedRow(qint64 key, const RowEncoder& row) {
@@ -353,6 +377,11 @@ std::vector<QVariant> TableData::AllValues(const std::vector<QVariant>& stored) 
 }
 
 void TableData::NotifyCursors(quint32 row, const std::vector<QVariant>* old, bool removed) {
+    if (m_batchDepth > 0) {
+        for (Cursor* cursor : std::as_const(m_cursors))
+            cursor->DropView();
+        return;
+    }
     const QSet<Cursor*> cursors = m_cursors;
     for (Cursor* cursor : cursors)
         if (m_cursors.contains(cursor))

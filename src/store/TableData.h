@@ -30,6 +30,11 @@ public:
     quint32 Insert(std::vector<QVariant> stored); // assigns the auto-increment value
     void Update(quint32 row, std::vector<QVariant> stored);
     void Remove(quint32 row);
+    void RemoveRows(const std::vector<quint32>& rows);
+    // Between these, cursors drop their lists instead of placing each changed row, and are
+    // told once at the end: many changes cost one rebuild. Nests.
+    void BeginBatch();
+    void EndBatch();
     // Loading: every row replaced by the file's; keys are the rows' identities in the file.
     void BeginLoad() { Clear(); }
     void AddLoadedRow(qint64 key, const RowEncoder& row);
@@ -86,6 +91,7 @@ private:
     quint64 RowHash(const Lookup& lookup, quint32 row) const;
     void IndexRow(quint32 row);
     void UnindexRow(quint32 row);
+    void ForgetRow(quint32 row);
 
     TableDef m_def;
     RowStore m_rows;
@@ -95,6 +101,7 @@ private:
     qint64 m_nextAutoInc = 1;
     qint64 m_savedAutoInc = 1;
     qint64 m_nextKey = 1;
+    int m_batchDepth = 0;
 };
 
 // Value rules shared by look-ups, filters and orderings.

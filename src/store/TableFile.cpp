@@ -112,26 +112,29 @@ void PackColumn(sqlite3_stmt* stmt, int column, const FieldDef& field, RowEncode
     row.AddValue(FieldValues::Coerce(ColumnValue(stmt, column), field), field.type);
 }
 
-int BindValue(sqlite3_stmt* stmt, int parameter, const QVariant& value, FieldType type) {
-    if (value.isNull())
+// Binds a stored value from its packed bytes, which stay put while the file is written.
+int BindStored(sqlite3_stmt* stmt, int parameter, RowStore::Bytes value, FieldType type) {
+    if (!value.data)
         return sqlite3_bind_null(stmt, parameter);
     switch (type) {
     case FieldType::String:
-    case FieldType::Memo: {
-        const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text(stmt, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
+    case FieldType::Memo:
+        return sqlite3_bind_text(stmt, parameter, value.data, value.size, SQLITE_STATIC);
     case FieldType::Boolean:
-        return sqlite3_bind_int(stmt, parameter, value.toBool() ? 1 : 0);
+        return sqlite3_bind_int(stmt, parameter, value.data[0] != 0 ? 1 : 0);
     case FieldType::Integer:
-    case FieldType::AutoInc:
-        return sqlite3_bind_int64(stmt, parameter, value.toLongLong());
-    case FieldType::DateTime:
-        return sqlite3_bind_double(stmt, parameter, value.toDouble());
-    case FieldType::Graphic: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(stmt, parameter, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    case FieldType::AutoInc: {
+        qint32 number;
+        std::memcpy(&number, value.data, sizeof number);
+        return sqlite3_bind_int64(stmt, parameter, number);
     }
+    case FieldType::DateTime: {
+        double number;
+        std::memcpy(&number, value.data, sizeof number);
+        return sqlite3_bind_double(stmt, parameter, number);
+    }
+    case FieldType::Graphic:
+        return sqlite3_bind_blob(stmt, parameter, value.data, value.size, SQLITE_STATIC);
     }
     return SQLITE_MISUSE;
 }
@@ -364,11 +367,11 @@ void TableFile::WriteRows(const TableDef& def, const Changes& changes) {
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Quote(def.name), QLatin1String(RowKeyColumn())));
     if (!upsert.Ok() || !remove.Ok())
         Fail(QStringLiteral("cannot write table %1").arg(def.name));
-    for (const auto& [key, values] : changes.upserts) {
+    for (const quint32 row : changes.written) {
         sqlite3_reset(upsert.Get());
         for (size_t i = 0; i < fields.size(); ++i)
-            BindValue(upsert.Get(), int(i) + 1, values[i], fields[i].type);
-        sqlite3_bind_int64(upsert.Get(), int(fields.size()) + 1, key);
+            BindStored(upsert.Get(), int(i) + 1, changes.rows->RawBytes(row, int(i)), fields[i].type);
+        sqlite3_bind_int64(upsert.Get(), int(fields.size()) + 1, changes.rows->Key(row));
         Step(upsert.Get(), def.name);
     }
     for (const qint64 key : changes.removals) {

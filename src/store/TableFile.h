@@ -35,9 +35,11 @@ public:
     // or one of its fields, or holds a value of the wrong type.
     qint64 Load(const TableDef& def, const RowSink& sink);
 
+    // Rows are written straight from their packed form, under their keys.
     struct Changes {
-        bool replaceAll = false; // the file gets exactly `upserts`
-        std::vector<std::pair<qint64, std::vector<QVariant>>> upserts;
+        bool replaceAll = false; // the file gets exactly the `written` rows
+        const RowStore* rows = nullptr;
+        std::vector<quint32> written; // rows of `rows`, added or replaced
         std::vector<qint64> removals;
         qint64 nextAutoInc = 1;
     };

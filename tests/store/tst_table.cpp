@@ -30,6 +30,8 @@ private Q_SLOTS:
     void viewsStayOrderedThroughRandomChanges();
     void cloneSurvivesTableBeingEmptied();
     void freshCloneStandsOnFirstRecord();
+    void deletingEveryRecordKeepsLookupsWorking();
+    void batchTellsEachCursorOnceAndKeepsItsRecord();
 };
 
 void TestTable::fieldsAreTypedCutAndNullable() {
@@ -326,26 +328,38 @@ void TestTable::viewsStayOrderedThroughRandomChanges() {
     other->ApplyFilter(Filter::Parse("EventID = 'E2' OR Uploaded = True"));
     QRandomGenerator random(42);
     Cursor* cursors[] = {&t, byTime.get(), other.get()};
+    // Part of the changes run in a batch, where views are rebuilt instead of kept in order.
+    std::unique_ptr<ChangeBatch> batch;
     for (int step = 0; step < 400; ++step) {
+        if (step == 150)
+            batch = std::make_unique<ChangeBatch>(t);
+        if (step == 250)
+            batch.reset();
         Cursor& c = *cursors[random.bounded(3)];
         const int watchedId = t.IsEmpty() ? 0 : t.FieldByName("AttendanceID").AsInteger();
-        const int op = random.bounded(10);
-        if (op < 4 || c.IsEmpty()) {
-            c.Append();
-            c.FieldByName("CardSN").SetAsString(QString::number(step));
-        } else if (op < 9) {
-            c.SetRecNo(1 + random.bounded(c.RecordCount()));
-            c.Edit();
-        } else {
+        const int op = random.bounded(11);
+        if (op == 10) {
+            auto doomed = c.Clone();
+            doomed->ApplyFilter(Filter::FieldEquals("LastName", QString(QChar('a' + random.bounded(5)))));
+            doomed->DeleteAll();
+        } else if (op == 9 && !c.IsEmpty()) {
             c.SetRecNo(1 + random.bounded(c.RecordCount()));
             c.Delete();
             continue;
+        } else {
+            if (op < 4 || c.IsEmpty()) {
+                c.Append();
+                c.FieldByName("CardSN").SetAsString(QString::number(step));
+            } else {
+                c.SetRecNo(1 + random.bounded(c.RecordCount()));
+                c.Edit();
+            }
+            c.FieldByName("EventID").SetAsString(random.bounded(2) ? "E1" : "E2");
+            c.FieldByName("LastName").SetAsString(QString(QChar('a' + random.bounded(5))));
+            c.FieldByName("UTCCheckIn").SetAsDateTime(random.bounded(20));
+            c.FieldByName("Uploaded").SetAsBoolean(random.bounded(2));
+            c.Post();
         }
-        c.FieldByName("EventID").SetAsString(random.bounded(2) ? "E1" : "E2");
-        c.FieldByName("LastName").SetAsString(QString(QChar('a' + random.bounded(5))));
-        c.FieldByName("UTCCheckIn").SetAsDateTime(random.bounded(20));
-        c.FieldByName("Uploaded").SetAsBoolean(random.bounded(2));
-        c.Post();
         for (Cursor* cursor : cursors)
             QVERIFY2(Shown(*cursor) == Expected(*cursor),
                      qPrintable(QString("step %1, op %2").arg(step).arg(op)));
@@ -424,4 +438,51 @@ void TestTable::lookupKeepsLongRunsOfOneKeyWhole() {
 }
 
 QTEST_GUILESS_MAIN(TestTable)
+// A full sync deletes every record at once: the look-ups are emptied whole and must still find,
+// and guard, what comes next.
+void TestTable::deletingEveryRecordKeepsLookupsWorking() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    for (int i = 0; i < 50; ++i)
+        AddAttendance(t, "E1", QString("A%1").arg(i), "a@b");
+    QVERIFY(t.Locate("EventID;CardSN", QVariantList{"E1", "A7"}, LocateMode::Exact));
+    auto all = t.Clone();
+    all->DeleteAll();
+    QVERIFY(t.IsEmpty());
+    QVERIFY(!t.Locate("EventID;CardSN", QVariantList{"E1", "A7"}, LocateMode::Exact));
+    AddAttendance(t, "E2", "A7", "a@b");
+    AddAttendance(t, "E1", "A8", "a@b");
+    QVERIFY(t.Locate("EventID;CardSN", QVariantList{"E2", "A7"}, LocateMode::Exact));
+    QVERIFY_THROWS_EXCEPTION(KeyViolation, AddAttendance(t, "E1", "A8", "a@b"));
+    t.Cancel();
+    QCOMPARE(t.RecordCount(), 2);
+}
+
+// Many posts through a fresh cursor in a batch: the other cursors are told once, at the end,
+// stand on the record they stood on, and show every record in their order.
+void TestTable::batchTellsEachCursorOnceAndKeepsItsRecord() {
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    t.SetIndexName("UTCCheckIn");
+    AddAttendance(t, "E1", "KEEP", QVariant(), 50);
+    t.First();
+    int told = 0;
+    t.ViewChanged.Add([&](Cursor&) { ++told; });
+    {
+        const ChangeBatch batch(t);
+        auto writer = t.Clone();
+        for (int i = 0; i < 100; ++i)
+            AddAttendance(*writer, "E1", QString("B%1").arg(i), QVariant(), 100 - i);
+        QCOMPARE(writer->FieldByName("CardSN").AsString(), QString("B99")); // on its last post
+        QCOMPARE(told, 0);
+    }
+    QCOMPARE(told, 1);
+    QCOMPARE(t.FieldByName("CardSN").AsString(), QString("KEEP"));
+    QCOMPARE(t.RecNo(), 50);
+    const QStringList cards = Column(t, "CardSN");
+    QCOMPARE(cards.size(), 101);
+    QCOMPARE(cards.first(), QString("B99"));
+    QCOMPARE(cards.last(), QString("B0"));
+}
+
 #include "tst_table.moc"
