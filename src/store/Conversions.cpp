@@ -89,27 +89,96 @@ QString QvDateTimeToString(double dtDate) {
     return text;
 }
 
+namespace {
+// The server's date form, read by hand: a sync reads two per record, and a zone lookup or a
+// regular expression per value would cost more than the rest of the record.
+// "M/d/yyyy", optionally followed by " h:mm[:ss][ AM|PM]", blanks allowed around it.
+class ServerDateText {
+public:
+    explicit ServerDateText(QStringView text) : m_text(text) {}
+
+    // False when the text is not in the form; the fields are not checked for range here.
+    bool Read() {
+        SkipBlanks();
+        if (!Number(1, 2, &month) || !Take('/') || !Number(1, 2, &day) || !Take('/') || !Number(4, 4, &year))
+            return false;
+        const bool blank = SkipBlanks();
+        if (AtEnd())
+            return true;
+        if (!blank || !Number(1, 2, &hour) || !Take(':') || !Number(2, 2, &minute))
+            return false;
+        if (Take(':') && !Number(2, 2, &second))
+            return false;
+        SkipBlanks();
+        if (Take('A') || Take('a'))
+            half = 'A';
+        else if (Take('P') || Take('p'))
+            half = 'P';
+        if (half) {
+            Take('.');
+            if (!Take('M') && !Take('m'))
+                return false;
+            Take('.');
+        }
+        SkipBlanks();
+        return AtEnd();
+    }
+
+    int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    char half = 0; // 'A', 'P' or none
+
+private:
+    bool AtEnd() const { return m_at == m_text.size(); }
+    bool SkipBlanks() {
+        const qsizetype from = m_at;
+        while (!AtEnd() && m_text[m_at].isSpace())
+            ++m_at;
+        return m_at > from;
+    }
+    bool Take(char c) {
+        if (AtEnd() || m_text[m_at] != QLatin1Char(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool Number(int fewest, int most, int* value) {
+        int digits = 0;
+        *value = 0;
+        while (digits < most && !AtEnd() && m_text[m_at] >= QLatin1Char('0') &&
+               m_text[m_at] <= QLatin1Char('9')) {
+            *value = *value * 10 + (m_text[m_at].unicode() - '0');
+            ++m_at;
+            ++digits;
+        }
+        return digits >= fewest;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// The fields as they stand: a server time is not local and has no daylight-saving gap.
+double DayCountOfFields(const QDate& date, const QTime& time) {
+    return DateTimeToDayCount(QDateTime(date, time, Qt::UTC));
+}
+} // namespace
+
 double QvStringToDateTime(const QString& sDate) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})"
-                       "(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AaPp])\\.?[Mm]\\.?)?)?\\s*$"));
-    const QRegularExpressionMatch match = form.match(sDate);
-    const QDate date = match.hasMatch() ? QDate(match.captured(3).toInt(), match.captured(1).toInt(),
-                                                match.captured(2).toInt())
-                                        : QDate();
+    ServerDateText text(sDate);
+    const bool read = text.Read();
+    const QDate date = read ? QDate(text.year, text.month, text.day) : QDate();
     if (!date.isValid())
         throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(sDate));
-    int hour = match.captured(4).toInt();
-    const QString half = match.captured(7).toUpper();
-    if (!half.isEmpty()) {
+    int hour = text.hour;
+    if (text.half) {
         if (hour < 1 || hour > 12)
             throw ConversionError(QStringLiteral("'%1' is not a valid time").arg(sDate));
-        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+        hour = hour % 12 + (text.half == 'P' ? 12 : 0);
     }
-    const QTime time(hour, match.captured(5).toInt(), match.captured(6).toInt());
+    const QTime time(hour, text.minute, text.second);
     if (!time.isValid())
         throw ConversionError(QStringLiteral("'%1' is not a valid time").arg(sDate));
-    return DateTimeToDayCount(QDateTime(date, time));
+    return DayCountOfFields(date, time);
 }
 
 // The zone offset of a local wall-clock time. A time that the clock skipped (the hour lost

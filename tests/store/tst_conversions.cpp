@@ -5,7 +5,7 @@
 
 namespace {
 double At(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
-    return DateTimeToDayCount(QDateTime(QDate(y, m, d), QTime(h, min, s)));
+    return DateTimeToDayCount(QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC));
 }
 } // namespace
 
@@ -72,6 +72,9 @@ void TestConversions::serverTextRead_data() {
     QTest::newRow("no seconds") << "3/7/2014 2:05 PM" << At(2014, 3, 7, 14, 5);
     QTest::newRow("12 AM is midnight") << "3/7/2014 12:00:00 AM" << At(2014, 3, 7);
     QTest::newRow("lower case") << "03/07/2014 2:05:09 pm" << At(2014, 3, 7, 14, 5, 9);
+    QTest::newRow("dotted, blanks around") << " 3/7/2014  2:05 p.m. " << At(2014, 3, 7, 14, 5);
+    // Server times are UTC: an hour that New York's clocks skipped is still read as written.
+    QTest::newRow("in the spring gap") << "3/14/2021 2:30:00 AM" << At(2021, 3, 14, 2, 30);
 }
 
 void TestConversions::serverTextRead() {
@@ -82,8 +85,10 @@ void TestConversions::serverTextRead() {
 
 void TestConversions::unreadableServerText_data() {
     QTest::addColumn<QString>("text");
-    for (const char* text : {"", "abc", "2014-03-07", "13/1/2014", "2/30/2014", "3/7/14", "3/7/2014 25:00:00",
-                             "3/7/2014 13:00:00 PM", "3/7/2014 2:05:09 PM extra"})
+    for (const char* text :
+         {"", "abc", "2014-03-07", "13/1/2014", "2/30/2014", "3/7/14", "3/7/2014 25:00:00",
+          "3/7/2014 13:00:00 PM", "3/7/2014 2:05:09 PM extra", "3/7/2014 2:5", "3/7/2014 2:05:9",
+          "3/7/2014 2:05 PX", "3/7/20145", "3/7/2014 2:05 :09", "3/7/2014T2:05"})
         QTest::newRow(text) << QString(text);
 }
 
