@@ -1,5 +1,6 @@
 #include "server/SyncDocuments.h"
 
+#include "server/PlainXmlReader.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 
@@ -265,27 +266,51 @@ template <size_t N> void Fill(Cursor& cursor, const ReplyRecord& record, const R
     }
 }
 
-ReplyRecord ReadRecord(QXmlStreamReader& xml, const QStringList& names) {
+// The reply reader runs over either XML reader: the quick one, and QXmlStreamReader when
+// the quick one gives up.
+QString ElementText(QXmlStreamReader& xml) {
+    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
+}
+
+QString ElementText(PlainXmlReader& xml) {
+    return xml.readElementText();
+}
+
+// The service writes a record's elements in one order: the search starts after the last
+// element found.
+qsizetype IndexOfName(const QStringList& names, QStringView name, qsizetype hint) {
+    const qsizetype count = names.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype at = (hint + i) % count;
+        if (names[at] == name)
+            return at;
+    }
+    return -1;
+}
+
+template <typename Reader> ReplyRecord ReadRecord(Reader& xml, const QStringList& names) {
     ReplyRecord record;
     record.values.resize(static_cast<size_t>(names.size()));
+    qsizetype hint = 0;
     while (xml.readNextStartElement()) {
-        const qsizetype at = names.indexOf(xml.name());
-        if (at >= 0 && !record.values[static_cast<size_t>(at)])
-            record.values[static_cast<size_t>(at)] =
-                xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else
+        const qsizetype at = IndexOfName(names, xml.name(), hint);
+        if (at >= 0 && !record.values[static_cast<size_t>(at)]) {
+            record.values[static_cast<size_t>(at)] = ElementText(xml);
+            hint = at + 1;
+        } else {
             xml.skipCurrentElement();
+        }
     }
     return record;
 }
 
-void ReadList(QXmlStreamReader& xml, ReplyList& list, const QStringList& names) {
+template <typename Reader> void ReadList(Reader& xml, ReplyList& list, const QStringList& names) {
     list.emplace();
     while (xml.readNextStartElement())
         list->push_back(ReadRecord(xml, names));
 }
 
-void ReadData(QXmlStreamReader& xml, SyncReply& reply) {
+template <typename Reader> void ReadData(Reader& xml, SyncReply& reply) {
     while (xml.readNextStartElement()) {
         const QStringView name = xml.name();
         if (name == QLatin1String("DownloadEvents") && !reply.events)
@@ -299,13 +324,13 @@ void ReadData(QXmlStreamReader& xml, SyncReply& reply) {
     }
 }
 
-void ReadEnvelope(QXmlStreamReader& xml, SyncReply& reply) {
+template <typename Reader> void ReadEnvelope(Reader& xml, SyncReply& reply) {
     while (xml.readNextStartElement()) {
         const QStringView name = xml.name();
         if (name == QLatin1String("ResponseCode") && !reply.responseCode) {
-            reply.responseCode = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            reply.responseCode = ElementText(xml);
         } else if (name == QLatin1String("ResponseText") && !reply.responseText) {
-            reply.responseText = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            reply.responseText = ElementText(xml);
         } else if (name == QLatin1String("Data") && !reply.hasData) {
             reply.hasData = true;
             ReadData(xml, reply);
@@ -313,6 +338,30 @@ void ReadEnvelope(QXmlStreamReader& xml, SyncReply& reply) {
             xml.skipCurrentElement();
         }
     }
+}
+
+template <typename Reader> void ReadDocument(Reader& xml, SyncReply& reply) {
+    if (xml.readNextStartElement()) {
+        reply.hasRoot = true;
+        ReadEnvelope(xml, reply);
+    }
+}
+
+SyncReply ReadWithStreamReader(const QString& text) {
+    SyncReply reply;
+    QXmlStreamReader xml(text);
+    ReadDocument(xml, reply);
+    // Whatever follows the document element must be well-formed too.
+    while (!xml.atEnd())
+        xml.readNext();
+    const bool noRoot = !reply.hasRoot && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    reply.wellFormed = !xml.hasError() || noRoot;
+    if (!reply.wellFormed)
+        reply.parserMessage = QStringLiteral("%1 (line %2, column %3)")
+                                  .arg(xml.errorString())
+                                  .arg(xml.lineNumber())
+                                  .arg(xml.columnNumber());
+    return reply;
 }
 } // namespace
 
@@ -367,21 +416,13 @@ void FillInvitation(Cursor& cursor, const ReplyRecord& record) {
 
 SyncReply ReadSyncReply(const QString& text) {
     SyncReply reply;
-    QXmlStreamReader xml(text);
-    if (xml.readNextStartElement()) {
-        reply.hasRoot = true;
-        ReadEnvelope(xml, reply);
-    }
-    // Whatever follows the document element must be well-formed too.
-    while (!xml.atEnd())
-        xml.readNext();
-    const bool noRoot = !reply.hasRoot && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
-    reply.wellFormed = !xml.hasError() || noRoot;
-    if (!reply.wellFormed)
-        reply.parserMessage = QStringLiteral("%1 (line %2, column %3)")
-                                  .arg(xml.errorString())
-                                  .arg(xml.lineNumber())
-                                  .arg(xml.columnNumber());
+    reply.document = text;
+    PlainXmlReader plain(reply.document);
+    ReadDocument(plain, reply);
+    plain.readToEnd();
+    if (plain.GaveUp())
+        return ReadWithStreamReader(text);
+    reply.wellFormed = true;
     return reply;
 }
 

@@ -26,6 +26,7 @@ const QStringList& InvitationReplyElements();
 
 // The whole reply, read before anything in the tables changes.
 struct SyncReply {
+    QString document; // the reply's text, shared: the values below may refer into it
     bool wellFormed = false;
     QString parserMessage; // set when not well-formed
     bool hasRoot = false;

@@ -1,0 +1,121 @@
+#include "server/PlainXmlReader.h"
+
+#include <QXmlStreamReader>
+#include <QtTest>
+
+// The quick reader must read what QXmlStreamReader reads, or give up. Both walk a document the
+// way the sync reply reader does: elements named "v..." are values, "s..." are skipped, and
+// the others are opened.
+namespace {
+QString ElementText(QXmlStreamReader& xml) {
+    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
+}
+
+QString ElementText(PlainXmlReader& xml) {
+    return xml.readElementText();
+}
+
+template <typename Reader> void Walk(Reader& xml, QStringList& seen) {
+    while (xml.readNextStartElement()) {
+        const QString name = xml.name().toString();
+        if (name.startsWith(QLatin1Char('v'))) {
+            const QString text = ElementText(xml);
+            seen << name + (text.isNull() ? QStringLiteral(" null") : QLatin1Char('=') + text);
+        } else if (name.startsWith(QLatin1Char('s'))) {
+            xml.skipCurrentElement();
+            seen << name + QStringLiteral(" skipped");
+        } else {
+            seen << name;
+            Walk(xml, seen);
+            seen << QLatin1Char('/') + name;
+        }
+    }
+}
+
+// As the reply reader: the document element, then what is inside it.
+template <typename Reader> QStringList WalkDocument(Reader& xml) {
+    QStringList seen;
+    if (xml.readNextStartElement()) {
+        seen << xml.name().toString();
+        Walk(xml, seen);
+    }
+    return seen;
+}
+
+QStringList StreamReaderWalk(const QString& document, bool* wellFormed) {
+    QXmlStreamReader xml(document);
+    const QStringList seen = WalkDocument(xml);
+    while (!xml.atEnd())
+        xml.readNext();
+    *wellFormed = !xml.hasError();
+    return seen;
+}
+} // namespace
+
+class TestPlainXmlReader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsAsTheStreamReaderOrGivesUp_data();
+    void readsAsTheStreamReaderOrGivesUp();
+};
+
+void TestPlainXmlReader::readsAsTheStreamReaderOrGivesUp_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("readQuickly");
+    const auto add = [](const char* name, const QString& document, bool readQuickly) {
+        QTest::newRow(name) << document << readQuickly;
+    };
+    // Read by the quick reader.
+    add("values and skips", "<r><d><va>1</va><sb><x>2</x></sb><vc>3</vc></d></r>", true);
+    add("declaration, comments, blanks",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- a -->\n<r>\r\n"
+        "  <!-- b --><va>x</va>\r\n</r>\n<!-- c -->\n",
+        true);
+    add("reference in an attribute", "<r><va b='&gt;'>x</va></r>", false);
+    add("plain attributes", "<r xmlns=\"urn:x\" xmlns:i='urn:i' a = \"1\"><va b='2'>x</va></r>", true);
+    add("empty values are null", "<r><va/><vb></vb><vc /></r>", true);
+    add("references", "<r><va>&lt;b&gt; &amp; &quot;&apos; &#65;&#x42;&#x1F600;</va></r>", true);
+    add("line ends", "<r><va>one\r\ntwo\rthree\nfour</va></r>", true);
+    add("beyond the basic plane", QString::fromUtf8("<r><va>caf\xc3\xa9 \xf0\x9f\x98\x80</va></r>"), true);
+    add("text between elements", "<r>loose<va>x</va>more</r>", true);
+    add("self-closed containers", "<r><d/><va>x</va></r>", true);
+    // Left to the full reader: well-formed, but more than plain.
+    add("CDATA value", "<r><va><![CDATA[<x>]]></va></r>", false);
+    add("comment in a value", "<r><va>a<!-- b -->c</va></r>", false);
+    add("element in a value", "<r><va>a<b>c</b>d</va></r>", false);
+    add("doctype", "<!DOCTYPE r><r><va>x</va></r>", false);
+    add("processing instruction", "<r><?pi x?><va>x</va></r>", false);
+    add("namespace prefix", "<i:r xmlns:i='urn:i'><va>x</va></i:r>", false);
+    add("non-ASCII name", QString::fromUtf8("<r><v\xc3\xa9>x</v\xc3\xa9></r>"), false);
+    // Errors: the full reader words them.
+    add("unknown entity", "<r><va>&nbsp;</va></r>", false);
+    add("reference to a control character", "<r><va>&#1;</va></r>", false);
+    add("CDATA end in text", "<r><va>a]]>b</va></r>", false);
+    add("mismatched end", "<r><va>x</vb></r>", false);
+    add("cut off", "<r><va>x</va><vb>y", false);
+    add("second root", "<r/><r/>", false);
+    add("text after the root", "<r/>x", false);
+    add("control character", QString("<r><va>a") + QChar(1) + "</va></r>", false);
+    add("lone surrogate", QString("<r><va>a") + QChar(0xD800) + "</va></r>", false);
+    add("repeated attribute", "<r a='1' a='2'/>", false);
+    add("declaration not first", " <?xml version='1.0'?><r/>", false);
+    add("no document element", "", false);
+}
+
+void TestPlainXmlReader::readsAsTheStreamReaderOrGivesUp() {
+    QFETCH(QString, document);
+    QFETCH(bool, readQuickly);
+    PlainXmlReader quick(document);
+    const QStringList quickSeen = WalkDocument(quick);
+    quick.readToEnd();
+    QCOMPARE(!quick.GaveUp(), readQuickly);
+    bool wellFormed = false;
+    const QStringList streamSeen = StreamReaderWalk(document, &wellFormed);
+    if (readQuickly) {
+        QVERIFY(wellFormed);
+        QCOMPARE(quickSeen, streamSeen);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlainXmlReader)
+#include "tst_plainxmlreader.moc"
