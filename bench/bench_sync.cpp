@@ -14,7 +14,9 @@
 #include "tracking/TrackingScreen.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <malloc.h>
 
 namespace {
 constexpr int kEvents = 1000;
@@ -66,6 +68,37 @@ QString Reply() {
     return xml;
 }
 
+// A line of /proc/self/status in megabytes: "VmRSS" is the resident memory now, "VmHWM" its
+// peak since the last reset.
+double StatusMegabytes(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void ResetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// What taking the reply adds to the memory the full tables and the reply's text already hold.
+void ReportMemory(EventSync& sync, const QString& reply) {
+    const double received = double(reply.toUtf8().size()) / (1024 * 1024);
+    // Memory freed earlier but kept by the allocator would hide what the reply needs.
+    malloc_trim(0);
+    const double before = StatusMegabytes("VmRSS:");
+    ResetPeakMemory();
+    sync.TakeReply(reply, "host", "pw", QString());
+    const double added = StatusMegabytes("VmHWM:") - before;
+    std::printf("memory added while taking the reply: %.1f MB for a reply of %.1f MB (target %.1f MB) %s\n",
+                added, received, 2 * received, added <= 2 * received ? "ok" : "HIGH");
+}
+
 void AddPendingAttendance(DataModule& dm) {
     auto attendance = dm.cdsAttendance.Clone();
     for (int i = 0; i < kPending; ++i) {
@@ -100,6 +133,7 @@ int main(int argc, char** argv) {
     std::printf("reply of %lld characters\n", static_cast<long long>(reply.size()));
     // The first round fills the tables; each timed round replaces what the one before took.
     sync.TakeReply(reply, "host", "pw", QString());
+    ReportMemory(sync, reply);
     Report("read the reply alone",
            Measure(
                3, [] {}, [&] { (void)ReadSyncReply(reply).hasData; }),
