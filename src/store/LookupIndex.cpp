@@ -13,7 +13,7 @@ const LookupIndex::Slot* LookupIndex::Find(quint32 key) const {
 }
 
 void LookupIndex::Insert(quint64 hash, quint32 row) {
-    const quint32 key = Normalise(hash);
+    const quint32 key = KeyOf(hash);
     if (row >= m_links.size())
         m_links.resize(std::max<size_t>(row + 1, m_links.size() * 2));
     if (Slot* slot = Find(key)) {
@@ -50,7 +50,7 @@ void LookupIndex::Remove(quint64 hash, quint32 row) {
         link = Link();
         return;
     }
-    Slot* slot = Find(Normalise(hash));
+    Slot* slot = Find(KeyOf(hash));
     if (!slot || slot->head != row)
         return; // not in the index
     slot->head = link.next;

@@ -16,23 +16,15 @@ public:
     void Remove(quint64 hash, quint32 row);
     // Calls visit(row) for every row stored under hash; visit returns false to stop.
     template <typename Visit> void ForEach(quint64 hash, Visit visit) const {
-        const Slot* slot = Find(Normalise(hash));
+        const Slot* slot = Find(KeyOf(hash));
         for (quint32 row = slot ? slot->head : kNoRow; row != kNoRow; row = m_links[row].next)
             if (!visit(row))
                 return;
     }
-    void Clear();
-    size_t MemoryBytes() const {
-        return m_slots.capacity() * sizeof(Slot) + m_links.capacity() * sizeof(Link);
-    }
-
-private:
-    static constexpr quint32 kEmpty = 0;
-    static constexpr quint32 kRemoved = 1;
-    static constexpr quint32 kNoRow = 0xFFFFFFFFu;
-    // Slots are chosen by the low bits: every bit of the hash is stirred into them first, or
-    // keys that differ only in their high bits pile up in long runs of neighbouring slots.
-    static quint32 Normalise(quint64 hash) {
+    // The 32 bits a hash is kept under: hashes that share them share a list. Slots are chosen
+    // by the low bits, so every bit of the hash is stirred into them first; otherwise keys that
+    // differ only in their high bits pile up in long runs of neighbouring slots.
+    static quint32 KeyOf(quint64 hash) {
         hash ^= hash >> 33;
         hash *= 0xFF51AFD7ED558CCDULL;
         hash ^= hash >> 33;
@@ -42,6 +34,15 @@ private:
         return folded < 2 ? folded + 2 : folded;
     }
 
+    void Clear();
+    size_t MemoryBytes() const {
+        return m_slots.capacity() * sizeof(Slot) + m_links.capacity() * sizeof(Link);
+    }
+
+private:
+    static constexpr quint32 kEmpty = 0;
+    static constexpr quint32 kRemoved = 1;
+    static constexpr quint32 kNoRow = 0xFFFFFFFFu;
     struct Slot {
         quint32 hash;
         quint32 head; // the first row of the key's list

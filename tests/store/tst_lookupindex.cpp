@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 // The index against a plain model of it, through inserts and removals in any order, with many
 // rows under one key (an event's rows under its EventID) and keys whose hashes collide.
@@ -25,6 +26,17 @@ std::set<quint32> RowsOf(const LookupIndex& index, quint64 hash) {
     });
     return rows;
 }
+
+// Two hashes kept under the same 32 bits, found by trying (about 80,000 tries).
+std::pair<quint64, quint64> CollidingHashes() {
+    std::unordered_map<quint32, quint64> seen;
+    for (quint64 n = 1;; ++n) {
+        const quint64 hash = n * 0x9E3779B97F4A7C15ULL;
+        const auto [at, added] = seen.emplace(LookupIndex::KeyOf(hash), hash);
+        if (!added)
+            return {at->second, hash};
+    }
+}
 } // namespace
 
 void TestLookupIndex::matchesAModelThroughChanges_data() {
@@ -41,11 +53,12 @@ void TestLookupIndex::matchesAModelThroughChanges() {
     QRandomGenerator random(5);
     LookupIndex index;
     std::map<quint32, quint64> model; // row -> hash
-    // Keys 0 and 1 fold to the same 32 bits: the index returns both, the callers compare values.
+    // Keys 0 and 1 are kept under the same 32 bits: the index returns both, the callers compare values.
+    static const std::pair<quint64, quint64> colliding = CollidingHashes();
     const auto hashOf = [](int key) {
-        return key == 0 ? quint64(0x100000003ULL) : key == 1 ? quint64(2) : quint64(key) * 2654435761ULL;
+        return key == 0 ? colliding.first : key == 1 ? colliding.second : quint64(key) * 2654435761ULL;
     };
-    const auto folded = [](quint64 hash) { return quint32(hash ^ (hash >> 32)); };
+    const auto folded = [](quint64 hash) { return LookupIndex::KeyOf(hash); };
     for (int step = 0; step < rows * 4; ++step) {
         const quint32 row = quint32(random.bounded(rows));
         if (model.count(row)) {
