@@ -3,7 +3,7 @@
 
 #include "FixedClock.h"
 #include "ScriptedShell.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "server/UnreachableServer.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Clock.h"
 #include "app/CloseSequence.h"
-#include "app/ProgramState.h"
-#include "app/Shell.h"
 #include "app/StatusLog.h"
 #include "cardreader/CardReaderHooks.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "tracking/TrackingScreen.h"
 
 #include <QDialog>

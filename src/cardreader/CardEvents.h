@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
 #include "cardreader/CardReaderHooks.h"
 #include "cardreader/TPCSCConnector.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "tracking/TrackingScreen.h"
 
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
 #include "cardreader/CardReaderHooks.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 
 #include <QStringList>
 

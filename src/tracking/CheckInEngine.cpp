@@ -1,7 +1,7 @@
 #include "tracking/CheckInEngine.h"
 
-#include "app/Clock.h"
-#include "app/ProgramState.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "tracking/Identifiers.h"

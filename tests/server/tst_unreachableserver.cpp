@@ -1,5 +1,5 @@
 #include "ScriptedShell.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "server/UnreachableServer.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "FakeServer.h"
 #include "FixedClock.h"
 #include "ScriptedShell.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "server/UnreachableServer.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/WizardFlow.h"
+#include "core/WizardAnswers.h"
 
 #include <QDate>
 #include <QString>
