@@ -187,24 +187,9 @@ void TfrmMain::CreateCardReader() {
     pcsc = std::make_unique<TPCSCConnector>(*m_pcscApi);
     m_closeSequence.AddTimerToStop(pcsc->ProcTimer());
 
-    CardReaderHooks& hooks = m_cardReaderHooks;
-    hooks.ClearCheckInOut = [this](bool bClear) { m_trackingDisplay->ClearCheckInOut(bClear); };
-    hooks.ClearAgentPhoto = [this] { m_trackingDisplay->ClearAgentPhoto(); };
-    hooks.DoShowTrack = [this] { DoShowTrack(); };
-    hooks.FocusCardSN = [this] {
-        if (m_view == TrackerView::Track)
-            m_trackingScreen.FocusCardSN();
-    };
-    hooks.SaveSettings = [this] {
-        if (m_settings)
-            m_settings->SaveSettings();
-    };
-    hooks.SaveNow = [this] { m_dataModule->SaveNow(); };
-    // CheckInOut and CurrentEvent are set where the check-in engine is created.
-
-    m_cardEvents = std::make_unique<CardEvents>(*pcsc, *this, m_trackingScreen, m_state, m_cardReaderHooks);
+    m_cardEvents = std::make_unique<CardEvents>(*pcsc, *this, m_trackingScreen, m_state, *this);
     m_cardEvents->AttachTo(*pcsc);
-    m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *this, m_state, m_cardReaderHooks);
+    m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *this, m_state, *this);
     connect(findChild<QAction*>(QStringLiteral("mmiSelectSmartCardReader")), &QAction::triggered, this,
             &TfrmMain::mmiSelectSmartCardReaderClick);
 }
@@ -218,11 +203,6 @@ void TfrmMain::CreateTracking() {
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(m_trackView.get());
 
-    m_cardReaderHooks.CheckInOut = [this](const QString& sCardSN, const QString& sEmailAddress, bool bManual,
-                                          bool bRequiredInvite) {
-        m_checkInEngine->CheckInOut(sCardSN, sEmailAddress, bManual, bRequiredInvite);
-    };
-    m_cardReaderHooks.CurrentEvent = [this] { return m_checkInEngine->SelectedEvent(); };
     connect(findChild<QAction*>(QStringLiteral("mmiEnableCardSNField")), &QAction::triggered, this,
             [this] { m_trackingInput->DoEnableCardSNField(); });
     m_trackingDisplay->ClearCheckInOut(true);
@@ -259,6 +239,39 @@ void TfrmMain::CreateSoftwareUpdate() {
             [this] { m_update->mmiUpdateClick(); });
 }
 
+void TfrmMain::CheckInOut(const QString& sCardSN, const QString& sEmailAddress, bool bManual,
+                          bool bRequiredInvite) {
+    if (m_checkInEngine)
+        m_checkInEngine->CheckInOut(sCardSN, sEmailAddress, bManual, bRequiredInvite);
+}
+
+SelectedEventFacts TfrmMain::CurrentEvent() const {
+    return m_checkInEngine ? m_checkInEngine->SelectedEvent() : SelectedEventFacts();
+}
+
+void TfrmMain::ClearCheckInOut(bool bClearCardSNEdit) {
+    m_trackingDisplay->ClearCheckInOut(bClearCardSNEdit);
+}
+
+void TfrmMain::ClearAgentPhoto() {
+    m_trackingDisplay->ClearAgentPhoto();
+}
+
+void TfrmMain::SaveNow() {
+    if (m_dataModule)
+        m_dataModule->SaveNow();
+}
+
+void TfrmMain::SaveSettings() {
+    if (m_settings)
+        m_settings->SaveSettings();
+}
+
+void TfrmMain::FocusCardSN() {
+    if (m_view == TrackerView::Track)
+        m_trackingScreen.FocusCardSN();
+}
+
 void TfrmMain::tmrPCSCDelayTimer() {
     tmrPCSCDelay->stop();
     m_readerSelection->ConnectToReader();
@@ -275,7 +288,7 @@ void TfrmMain::DoSelectSmartCardReader() {
 
 void TfrmMain::mmiSelectSmartCardReaderClick() {
     DoSelectSmartCardReader();
-    CardReaderHooks::Call(m_cardReaderHooks.SaveSettings);
+    SaveSettings();
 }
 
 bool TfrmMain::OpenTables() {

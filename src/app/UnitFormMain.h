@@ -2,7 +2,7 @@
 
 #include "app/CloseSequence.h"
 #include "app/StatusLog.h"
-#include "cardreader/CardReaderHooks.h"
+#include "cardreader/CardReaderHost.h"
 #include "core/Clock.h"
 #include "core/ProgramState.h"
 #include "core/Shell.h"
@@ -54,8 +54,8 @@ class TfrmSyncEvents;
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
 // The main window: tab strip, selected-event band, the four views, menus and status bar.
-// It renders what the core objects it owns decide and implements the Shell for them.
-class TfrmMain : public QMainWindow, public Shell {
+// It renders what the core objects it owns decide and implements the Shell and the card path's host for them.
+class TfrmMain : public QMainWindow, public Shell, public CardReaderHost {
     Q_OBJECT
 public:
     explicit TfrmMain(ProgramState& state, const Clock& clock, QWidget* parent = nullptr);
@@ -89,10 +89,20 @@ public:
     void ShowTransferProgress(int iPercent) override;
     void CloseTransferProgress() override;
 
+    // What the card path asks of the check-in engine, the Track view and the saves.
+    void CheckInOut(const QString& sCardSN, const QString& sEmailAddress, bool bManual,
+                    bool bRequiredInvite) override;
+    SelectedEventFacts CurrentEvent() const override;
+    void ClearCheckInOut(bool bClearCardSNEdit) override;
+    void ClearAgentPhoto() override;
+    void SaveNow() override;
+    void SaveSettings() override;
+    void FocusCardSN() override;
+
     // Shows a program window modally, centred over this window.
     int ShowModalCentred(QDialog* dialog);
 
-    void DoShowTrack();
+    void DoShowTrack() override;
     void DoShowEvents();
     void DoShowAttendance();
     void DoShowInvitations();
@@ -122,8 +132,6 @@ public:
     bool IsFullScreenMode() const;
     StatusLog& StatusLogLines() { return m_statusLog; }
     CloseSequence& CloseSteps() { return m_closeSequence; }
-    // What the card path calls elsewhere (check-in engine, saves, current event): set by their owners.
-    CardReaderHooks& CardReaderWiring() { return m_cardReaderHooks; }
     TPCSCConnector& PCSC() { return *pcsc; }
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
     // Colours, background picture and layout mode of the Track view.
@@ -184,7 +192,6 @@ private:
     std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::unique_ptr<Settings> m_settings;
     TrackingScreen m_trackingScreen;
-    CardReaderHooks m_cardReaderHooks;
     // The Track view and the check-in engine behind it, gone before the screen and the tables.
     std::unique_ptr<TrackingDisplay> m_trackingDisplay;
     std::unique_ptr<CheckInEngine> m_checkInEngine;
