@@ -1,6 +1,6 @@
 #include "ScriptedShell.h"
+#include "UnreachableServer.h"
 #include "core/ProgramState.h"
-#include "server/UnreachableServer.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "server/UnreachableServer.h"
+#include "UnreachableServer.h"
 
 #include "core/ProgramState.h"
 #include "core/Shell.h"
