@@ -2,10 +2,10 @@
 // settings (target 100 ms), and starting the program (target at most 150 ms longer than
 // without the picture).
 #include "BenchFigures.h"
-#include "app/ProgramState.h"
 #include "app/UnitFormMain.h"
 #include "appearance/BackgroundImage.h"
 #include "appearance/Settings.h"
+#include "core/ProgramState.h"
 
 #include <QAction>
 #include <QApplication>

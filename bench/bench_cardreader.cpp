@@ -1,6 +1,7 @@
 // How fast a card reaches the check-in engine through the real PC/SC stack: from the monitoring
 // thread's wait returning with the card present until CheckInOut is called (connect and serial
 // read included). The reader's own delay in noticing the card (pcscd polls vpcd) is shown beside it.
+#include "RecordingCardReaderHost.h"
 #include "ScriptedShell.h"
 #include "VirtualCardControl.h"
 #include "cardreader/CardEvents.h"
@@ -71,13 +72,13 @@ int main(int argc, char* argv[]) {
     ScriptedShell shell;
     TrackingScreen screen;
     ProgramState state;
-    CardReaderHooks hooks;
+    RecordingCardReaderHost host;
     std::optional<SteadyClock::time_point> checkedIn;
     SteadyClock::time_point published;
-    hooks.CheckInOut = [&](const QString&, const QString&, bool, bool) { checkedIn = SteadyClock::now(); };
+    host.onCheckInOut = [&](const QString&, bool) { checkedIn = SteadyClock::now(); };
     // Connected first, so it runs before the insertion handler: the publish this insertion acts on.
     QObject::connect(&pcsc, &TPCSCConnector::OnCardInserted, [&] { published = pcsc.LastPublished(); });
-    CardEvents events(pcsc, shell, screen, state, hooks);
+    CardEvents events(pcsc, shell, screen, state, host);
     events.AttachTo(pcsc);
 
     if (!pcsc.Init() || !pcsc.ReaderList().contains(kVirtualReader)) {

@@ -3,8 +3,8 @@
 
 #include "FixedClock.h"
 #include "ScriptedShell.h"
-#include "app/ProgramState.h"
-#include "server/UnreachableServer.h"
+#include "UnreachableServer.h"
+#include "core/ProgramState.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"

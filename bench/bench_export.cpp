@@ -4,7 +4,7 @@
 #include "EventTables.h"
 #include "FakeServer.h"
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "reports/AttendanceExport.h"
 #include "tracking/TrackingDisplay.h"
 

@@ -7,8 +7,8 @@
 #include "EventTables.h"
 #include "FixedClock.h"
 
-#include "app/ProgramState.h"
 #include "app/UnitFormMain.h"
+#include "core/ProgramState.h"
 #include "store/Conversions.h"
 #include "store/DataFiles.h"
 #include "store/DataModule.h"

@@ -7,7 +7,7 @@
 #include "ScriptedShell.h"
 #include "TestWebService.h"
 #include "WebServiceFixture.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "server/WebService.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"

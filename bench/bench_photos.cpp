@@ -7,7 +7,7 @@
 #include "EventTables.h"
 #include "TestWebService.h"
 #include "WebServiceFixture.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "photos/AgentPhotos.h"
 #include "photos/PhotoDownloader.h"
 #include "tracking/TrackingDisplay.h"

@@ -6,7 +6,7 @@
 #include "FixedClock.h"
 #include "ScriptedShell.h"
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "server/EventSync.h"
 #include "server/SyncDocuments.h"
 #include "store/DataModule.h"

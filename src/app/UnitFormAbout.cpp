@@ -1,7 +1,7 @@
 #include "app/UnitFormAbout.h"
 
-#include "app/Labels.h"
-#include "app/Pictures.h"
+#include "ui/Labels.h"
+#include "ui/Pictures.h"
 
 #include <QLabel>
 

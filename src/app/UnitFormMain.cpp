@@ -1,31 +1,23 @@
 #include "app/UnitFormMain.h"
 
-#include "app/Centring.h"
 #include "app/ElidedLabel.h"
+#include "app/MainMenu.h"
+#include "app/MainShell.h"
 #include "app/ModalWindows.h"
-#include "app/Pictures.h"
 #include "app/UnitFormAbout.h"
-#include "app/UnitFormViewLog.h"
-#include "app/Version.h"
 #include "appearance/AppearanceScreen.h"
 #include "appearance/Settings.h"
 #include "appearance/SettingsScreen.h"
 #include "appearance/TrackAppearance.h"
-#include "appearance/UnitFormSelectColor.h"
 #include "cardreader/CardEvents.h"
 #include "cardreader/PcscLiteApi.h"
 #include "cardreader/ReaderSelection.h"
 #include "cardreader/TPCSCConnector.h"
-#include "cardreader/UnitFormSelectReader.h"
+#include "core/Version.h"
 #include "events/EventViews.h"
-#include "events/UnitFormImportInvitees.h"
-#include "events/UnitFormWizard.h"
 #include "photos/AgentPhotos.h"
 #include "reports/AttendanceReports.h"
-#include "server/UnitFormDownloadProgress.h"
 #include "server/UnitFormServerURL.h"
-#include "server/UnitFormSyncEvents.h"
-#include "server/UnitFormUserName.h"
 #include "server/WebService.h"
 #include "store/DataModule.h"
 #include "tracking/CheckInEngine.h"
@@ -33,25 +25,17 @@
 #include "tracking/TrackView.h"
 #include "tracking/TrackingDisplay.h"
 #include "tracking/TrackingInput.h"
-#include "tracking/UnitFormCardlessCheckin.h"
-#include "tracking/UnitFormPIN.h"
+#include "ui/Pictures.h"
 #include "update/SoftwareUpdate.h"
-#include "update/UnitFormUpdatePrompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -59,20 +43,6 @@
 
 namespace {
 const char* const kTabNames[4] = {"Track", "Events", "Attendance", "Invitations"};
-
-QAction* AddEntry(QMenu* menu, const QString& sCaption, const char* name, const QKeySequence& shortcut = {}) {
-    QAction* action = menu->addAction(sCaption);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcut(shortcut);
-    return action;
-}
-
-QAction* AddSeparator(QMenu* menu, const char* name = nullptr) {
-    QAction* separator = menu->addSeparator();
-    if (name)
-        separator->setObjectName(QLatin1String(name));
-    return separator;
-}
 
 QTimer* SingleShotTimer(QObject* parent, const char* name, int intervalMs) {
     auto* timer = new QTimer(parent);
@@ -88,30 +58,6 @@ QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
     button->setArrowType(arrow);
     return button;
 }
-
-QMessageBox::Icon IconOf(MsgDlgType type) {
-    switch (type) {
-    case MsgDlgType::mtWarning:
-        return QMessageBox::Warning;
-    case MsgDlgType::mtError:
-        return QMessageBox::Critical;
-    case MsgDlgType::mtInformation:
-        return QMessageBox::Information;
-    case MsgDlgType::mtConfirmation:
-        return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
-
-struct ButtonMapping {
-    MsgDlgButton button;
-    QMessageBox::StandardButton standard;
-    int result;
-};
-const ButtonMapping kButtons[] = {{mbYes, QMessageBox::Yes, mrYes},
-                                  {mbNo, QMessageBox::No, mrNo},
-                                  {mbOK, QMessageBox::Ok, mrOk},
-                                  {mbCancel, QMessageBox::Cancel, mrCancel}};
 } // namespace
 
 TfrmMain::TfrmMain(ProgramState& state, const Clock& clock, QWidget* parent)
@@ -142,9 +88,11 @@ void TfrmMain::FormCreate() {
     statusBar()->setObjectName(QStringLiteral("sbMain"));
     statusBar()->setFixedHeight(22);
     statusBar()->addWidget(lblStatusBar, 1);
+    m_shell = std::make_unique<MainShell>(*this, *lblStatusBar, m_state, m_clock);
 
-    BuildDesignedMenu();
-    InjectMenu();
+    BuildDesignedMenu(*menuBar());
+    InjectMenu(*menuBar());
+    ConnectMenu();
 
     tmrPCSCDelay = SingleShotTimer(this, "tmrPCSCDelay", 1000);
     tmrFirstRun = SingleShotTimer(this, "tmrFirstRun", 750);
@@ -155,23 +103,25 @@ void TfrmMain::FormCreate() {
     m_trackingDisplay = std::make_unique<TrackingDisplay>(m_trackingScreen, m_state);
     CreateCardReader();
 
-    m_dataModule = std::make_unique<DataModule>(*this);
+    m_dataModule = std::make_unique<DataModule>(*m_shell);
     m_dataModule->UpdateDatabase();
     DoShowTrack();
     if (!OpenTables()) {
         m_terminateRequested = true;
         return;
     }
-    auto service = std::make_unique<WebService>(*this, m_state, *m_dataModule, *m_trackingDisplay, m_clock);
+    auto service =
+        std::make_unique<WebService>(*m_shell, m_state, *m_dataModule, *m_trackingDisplay, m_clock);
     PhotoDownloader& photos = service->Photos();
     EventSync& syncs = service->Syncs();
     m_server = std::move(service);
-    m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *this, m_clock, *m_server);
+    m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *m_shell, m_clock, *m_server);
+    m_shell->SetEventViews(*m_eventViews);
     syncs.SetFreezeViews([this](bool bFrozen) { m_eventViews->FreezeViews(bFrozen); });
     m_eventViews->SetShowInvitations([this] { DoShowInvitations(); });
     CreateTracking();
     m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
-                                                    *this, *m_server, *m_trackingDisplay);
+                                                    *m_shell, *m_server, *m_trackingDisplay);
     CreatePhotos(photos);
     LoadSettings();
     CreateAppearance();
@@ -179,7 +129,7 @@ void TfrmMain::FormCreate() {
     tmrPCSCDelay->start();
     tmrFirstRun->start();
     tmrUpdateCheck->start();
-    frmWizard = new TfrmWizard(this);
+    m_shell->CreateWizard();
 }
 
 void TfrmMain::CreateCardReader() {
@@ -187,60 +137,41 @@ void TfrmMain::CreateCardReader() {
     pcsc = std::make_unique<TPCSCConnector>(*m_pcscApi);
     m_closeSequence.AddTimerToStop(pcsc->ProcTimer());
 
-    CardReaderHooks& hooks = m_cardReaderHooks;
-    hooks.ClearCheckInOut = [this](bool bClear) { m_trackingDisplay->ClearCheckInOut(bClear); };
-    hooks.ClearAgentPhoto = [this] { m_trackingDisplay->ClearAgentPhoto(); };
-    hooks.DoShowTrack = [this] { DoShowTrack(); };
-    hooks.FocusCardSN = [this] {
-        if (m_view == TrackerView::Track)
-            m_trackingScreen.FocusCardSN();
-    };
-    hooks.SaveSettings = [this] {
-        if (m_settings)
-            m_settings->SaveSettings();
-    };
-    hooks.SaveNow = [this] { m_dataModule->SaveNow(); };
-    // CheckInOut and CurrentEvent are set where the check-in engine is created.
-
-    m_cardEvents = std::make_unique<CardEvents>(*pcsc, *this, m_trackingScreen, m_state, m_cardReaderHooks);
+    m_cardEvents = std::make_unique<CardEvents>(*pcsc, *m_shell, m_trackingScreen, m_state, *this);
     m_cardEvents->AttachTo(*pcsc);
-    m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *this, m_state, m_cardReaderHooks);
-    connect(findChild<QAction*>(QStringLiteral("mmiSelectSmartCardReader")), &QAction::triggered, this,
+    m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *m_shell, m_state, *this);
+    connect(MenuEntry("mmiSelectSmartCardReader"), &QAction::triggered, this,
             &TfrmMain::mmiSelectSmartCardReaderClick);
 }
 
 void TfrmMain::CreateTracking() {
-    m_checkInEngine = std::make_unique<CheckInEngine>(*m_dataModule, *m_trackingDisplay, m_state, *this,
+    m_checkInEngine = std::make_unique<CheckInEngine>(*m_dataModule, *m_trackingDisplay, m_state, *m_shell,
                                                       m_clock, *m_server);
-    m_trackingInput = std::make_unique<TrackingInput>(*m_trackingDisplay, m_state, *this, *m_checkInEngine);
+    m_trackingInput =
+        std::make_unique<TrackingInput>(*m_trackingDisplay, m_state, *m_shell, *m_checkInEngine);
     m_trackView = std::make_unique<TrackView>(m_trackingScreen, *m_trackingInput, m_panels[0]);
     auto* fill = new QVBoxLayout(m_panels[0]);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(m_trackView.get());
 
-    m_cardReaderHooks.CheckInOut = [this](const QString& sCardSN, const QString& sEmailAddress, bool bManual,
-                                          bool bRequiredInvite) {
-        m_checkInEngine->CheckInOut(sCardSN, sEmailAddress, bManual, bRequiredInvite);
-    };
-    m_cardReaderHooks.CurrentEvent = [this] { return m_checkInEngine->SelectedEvent(); };
-    connect(findChild<QAction*>(QStringLiteral("mmiEnableCardSNField")), &QAction::triggered, this,
+    connect(MenuEntry("mmiEnableCardSNField"), &QAction::triggered, this,
             [this] { m_trackingInput->DoEnableCardSNField(); });
     m_trackingDisplay->ClearCheckInOut(true);
 }
 
 void TfrmMain::CreatePhotos(PhotoDownloader& downloader) {
-    m_agentPhotos = std::make_unique<AgentPhotos>(*m_dataModule, *m_trackingDisplay, m_state, *this);
+    m_agentPhotos = std::make_unique<AgentPhotos>(*m_dataModule, *m_trackingDisplay, m_state, *m_shell);
     m_agentPhotos->SetPopupWinner([this] { PopupWinner(); });
     downloader.SetResults(m_agentPhotos.get());
-    connect(findChild<QAction*>(QStringLiteral("mmiClearCachedPhotos")), &QAction::triggered, this,
+    connect(MenuEntry("mmiClearCachedPhotos"), &QAction::triggered, this,
             [this] { m_agentPhotos->DoClearCachedPhotos(); });
 }
 
 void TfrmMain::CreateAppearance() {
     m_appearanceScreen = std::make_unique<AppearanceScreen>(
         *this, *m_trackView, *m_settingsScreen, [this] { DoShowTrack(); }, [this] { UpdateTabOpacity(); });
-    m_appearance = std::make_unique<TrackAppearance>(m_state, *m_trackingDisplay, *this, *m_appearanceScreen,
-                                                     *m_settings);
+    m_appearance = std::make_unique<TrackAppearance>(m_state, *m_trackingDisplay, *m_shell,
+                                                     *m_appearanceScreen, *m_settings);
     ConnectAppearanceMenu(*this, *m_appearance);
     m_appearance->ApplyAtStartup();
 }
@@ -253,10 +184,43 @@ void TfrmMain::CreateSoftwareUpdate() {
     hooks.IsMainWindowActive = [this] { return isActiveWindow(); };
     hooks.SaveSettings = [this] { m_settings->SaveSettings(); };
     hooks.CloseMainWindow = [this] { close(); };
-    m_update = std::make_unique<SoftwareUpdate>(
-        *this, m_state, m_clock, m_settings->Values().dtLastUpdateCheck, *tmrUpdateCheck, std::move(hooks));
-    connect(findChild<QAction*>(QStringLiteral("mmiUpdate")), &QAction::triggered, this,
-            [this] { m_update->mmiUpdateClick(); });
+    m_update =
+        std::make_unique<SoftwareUpdate>(*m_shell, m_state, m_clock, m_settings->Values().dtLastUpdateCheck,
+                                         *tmrUpdateCheck, std::move(hooks));
+    connect(MenuEntry("mmiUpdate"), &QAction::triggered, this, [this] { m_update->mmiUpdateClick(); });
+}
+
+void TfrmMain::CheckInOut(const QString& sCardSN, const QString& sEmailAddress, bool bManual,
+                          bool bRequiredInvite) {
+    if (m_checkInEngine)
+        m_checkInEngine->CheckInOut(sCardSN, sEmailAddress, bManual, bRequiredInvite);
+}
+
+SelectedEventFacts TfrmMain::CurrentEvent() const {
+    return m_checkInEngine ? m_checkInEngine->SelectedEvent() : SelectedEventFacts();
+}
+
+void TfrmMain::ClearCheckInOut(bool bClearCardSNEdit) {
+    m_trackingDisplay->ClearCheckInOut(bClearCardSNEdit);
+}
+
+void TfrmMain::ClearAgentPhoto() {
+    m_trackingDisplay->ClearAgentPhoto();
+}
+
+void TfrmMain::SaveNow() {
+    if (m_dataModule)
+        m_dataModule->SaveNow();
+}
+
+void TfrmMain::SaveSettings() {
+    if (m_settings)
+        m_settings->SaveSettings();
+}
+
+void TfrmMain::FocusCardSN() {
+    if (m_view == TrackerView::Track)
+        m_trackingScreen.FocusCardSN();
 }
 
 void TfrmMain::tmrPCSCDelayTimer() {
@@ -275,7 +239,7 @@ void TfrmMain::DoSelectSmartCardReader() {
 
 void TfrmMain::mmiSelectSmartCardReaderClick() {
     DoSelectSmartCardReader();
-    CardReaderHooks::Call(m_cardReaderHooks.SaveSettings);
+    SaveSettings();
 }
 
 bool TfrmMain::OpenTables() {
@@ -374,203 +338,23 @@ void TfrmMain::BuildViews(QWidget* parent) {
     }
 }
 
-void TfrmMain::BuildDesignedMenu() {
-    menuBar()->setObjectName(QStringLiteral("mbMain"));
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
-    view->setObjectName(QStringLiteral("mmiView"));
-    AddEntry(view, QStringLiteral("Toggle Layout Mode"), "mmiLayoutMode");
-    AddSeparator(view);
-    QMenu* background = view->addMenu(QStringLiteral("Background Image"));
-    background->menuAction()->setObjectName(QStringLiteral("MenuItem2"));
-    AddEntry(background, QStringLiteral("Load Image..."), "miLoadBackgroundImage");
-    AddSeparator(background);
-    AddEntry(background, QStringLiteral("Clear Image..."), "miClearBackgroundImage");
-    AddSeparator(background);
-    AddEntry(background, QStringLiteral("Center Image"), "miCenterBackgroundImage");
-    AddEntry(background, QStringLiteral("Stretch Image To Fit"), "miStretchBackgroundImage");
-    AddEntry(background, QStringLiteral("Fade Image"), "miFadeBackgroundImage");
-    AddSeparator(background);
-    AddEntry(background, QStringLiteral("Reset Image"), "miResetBackgroundImage");
-    AddSeparator(view);
-    QMenu* colors = view->addMenu(QStringLiteral("Colors"));
-    colors->menuAction()->setObjectName(QStringLiteral("MenuItem11"));
-    AddEntry(colors, QStringLiteral("Text..."), "miSetTextColor");
-    AddEntry(colors, QStringLiteral("Background..."), "miSetBackgroundColor");
-    AddEntry(colors, QStringLiteral("Edit Box Background..."), "miSetEditBoxBackgroundColor");
-    AddEntry(colors, QStringLiteral("Photo Border..."), "miSetImageBorderColor");
-    AddSeparator(colors);
-    AddEntry(colors, QStringLiteral("Reset Colors"), "miResetColors");
-    AddSeparator(view);
-    AddEntry(view, QStringLiteral("Reset Layout..."), "miResetLayout");
-    AddSeparator(view, "mmiFullScreenSep");
-    QAction* fullScreen =
-        AddEntry(view, QStringLiteral("Full Screen"), "mmiFullScreen", QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(fullScreen, &QAction::triggered, this, &TfrmMain::DoFullScreen);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mmiHelp"));
-    connect(AddEntry(help, QStringLiteral("View Status Log..."), "mmiViewStatusLog"), &QAction::triggered,
-            this, &TfrmMain::DoShowStatusLog);
-    AddSeparator(help);
-    connect(AddEntry(help, QStringLiteral("Server Address..."), "mmiServerAddress"), &QAction::triggered,
-            this, &TfrmMain::mmiServerAddressClick);
+void TfrmMain::ConnectMenu() {
+    connect(MenuEntry("mmiFullScreen"), &QAction::triggered, this, &TfrmMain::DoFullScreen);
+    connect(MenuEntry("mmiViewStatusLog"), &QAction::triggered, this, &TfrmMain::DoShowStatusLog);
+    connect(MenuEntry("mmiServerAddress"), &QAction::triggered, this, &TfrmMain::mmiServerAddressClick);
+    connect(MenuEntry("mmiGoOnline"), &QAction::triggered, this, [this] { DoGoOnline(*m_shell, m_state); });
+    connect(MenuEntry("mmiExit"), &QAction::triggered, this, &TfrmMain::DoExit);
+    connect(MenuEntry("mmiAbout"), &QAction::triggered, this, &TfrmMain::DoShowAbout);
 }
 
-void TfrmMain::InjectMenu() {
-    mmiTracker = new QMenu(QStringLiteral("Tracker"), menuBar());
-    mmiTracker->setObjectName(QStringLiteral("mmiTrackerMenu"));
-    mmiTracker->menuAction()->setObjectName(QStringLiteral("mmiTracker"));
-    menuBar()->insertMenu(menuBar()->actions().value(0), mmiTracker);
-
-    AddEntry(mmiTracker, QStringLiteral("New Events Wizard..."), "mmiNewEventsWizard",
-             QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddEntry(mmiTracker, QStringLiteral("Sync Events..."), "mmiSyncEvents");
-    AddSeparator(mmiTracker, "mmiSep1");
-    AddEntry(mmiTracker, QStringLiteral("Enable CardSN Field"), "mmiEnableCardSNField");
-    AddSeparator(mmiTracker, "mmiSep2");
-    connect(AddEntry(mmiTracker, QStringLiteral("Go Online"), "mmiGoOnline"), &QAction::triggered, this,
-            [this] { DoGoOnline(*this, m_state); });
-    AddSeparator(mmiTracker, "mmiSep3");
-    AddEntry(mmiTracker, QStringLiteral("Select Smart Card Reader..."), "mmiSelectSmartCardReader");
-    AddSeparator(mmiTracker, "mmiSep4");
-    AddEntry(mmiTracker, QStringLiteral("Clear Cached Photos"), "mmiClearCachedPhotos");
-    AddEntry(mmiTracker, QStringLiteral("Clear Events..."), "mmiClearEvents");
-    AddSeparator(mmiTracker, "mmiSep5");
-    connect(AddEntry(mmiTracker, QStringLiteral("Exit"), "mmiExit"), &QAction::triggered, this,
-            &TfrmMain::DoExit);
-
-    findChild<QAction*>(QStringLiteral("mmiLayoutMode"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    QMenu* help = menuBar()->findChild<QMenu*>(QStringLiteral("mmiHelp"));
-    AddSeparator(help, "mmiSep6");
-    connect(AddEntry(help, QStringLiteral("About Attendra"), "mmiAbout"), &QAction::triggered, this,
-            &TfrmMain::DoShowAbout);
-    AddEntry(help, QStringLiteral("Check for Updates..."), "mmiUpdate");
+QAction* TfrmMain::MenuEntry(const char* name) const {
+    return findChild<QAction*>(QLatin1String(name));
 }
 
 void TfrmMain::CreateSecondaryWindows() {
-    frmViewLog = new TfrmViewLog(this);
     frmAbout = new TfrmAbout(this);
-    const auto addPending = [this](const char* caption) {
-        auto* window = new QDialog(this);
-        window->setWindowTitle(QLatin1String(caption));
-        m_pendingWindows.append(window);
-    };
-    frmSelectReader = new TfrmSelectReader(this);
-    frmUserName = new TfrmUserName(this);
-    frmCardlessCheckin = new TfrmCardlessCheckin(this);
-    frmPIN = new TfrmPIN(m_state, this);
     frmServerURL = new TfrmServerURL(m_state, this);
-    frmSyncEvents = new TfrmSyncEvents(this);
-    frmSelectColor = new TfrmSelectColor(this);
-    frmDownloadProgress = new TfrmDownloadProgress(this);
-    frmUpdatePrompt = new TfrmUpdatePrompt(this);
-    frmImportInvitees = new TfrmImportInvitees(*this, this);
-}
-
-void TfrmMain::Status(const QString& sStatus, bool bLog) {
-    const QDateTime when = m_clock.now();
-    lblStatusBar->setText(sStatus);
-    if (bLog) {
-        const QString line = m_statusLog.Add(sStatus, when);
-        if (frmViewLog && frmViewLog->isVisible())
-            frmViewLog->AppendLine(line);
-    }
-    // Paint now: long operations call Status between steps.
-    lblStatusBar->repaint();
-}
-
-int TfrmMain::CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
-                               MsgDlgButton DefaultButton, const QString& Cap) {
-    // The program is ending: nobody is there to answer.
-    if (m_state.bTerminating)
-        return mrCancel;
-    QMessageBox box(IconOf(DlgType), Cap, Msg, QMessageBox::NoButton, this);
-    for (const ButtonMapping& mapping : kButtons) {
-        if (Buttons & mapping.button)
-            box.addButton(mapping.standard);
-        if (DefaultButton == mapping.button)
-            box.setDefaultButton(mapping.standard);
-    }
-    box.adjustSize();
-    CentreOverThis(box);
-    // A message box settles its final size only once shown: centre it again then.
-    QTimer::singleShot(0, &box, [this, &box] { CentreOverThis(box); });
-    const int pressed = box.exec();
-    for (const ButtonMapping& mapping : kButtons)
-        if (pressed == mapping.standard)
-            return mapping.result;
-    return mrCancel;
-}
-
-void TfrmMain::CentreOverThis(QWidget& window) const {
-    // Before this window shows (the start-up recovery question) it has no place yet: the screen is the owner.
-    const QScreen* owner = screen();
-    const QRect area = isVisible() || !owner ? frameGeometry() : owner->availableGeometry();
-    window.move(CenteredTopLeft(area, window.frameGeometry().size()));
-}
-
-int TfrmMain::ShowModalCentred(QDialog* dialog) {
-    if (m_state.bTerminating)
-        return QDialog::Rejected;
-    // Windows with a designed size keep it; the others take the size their content asks for.
-    if (!dialog->testAttribute(Qt::WA_Resized))
-        dialog->adjustSize();
-    CentreOverThis(*dialog);
-    return dialog->exec();
-}
-
-PINDialogResult TfrmMain::ShowPINDialog(bool bManual) {
-    // Before the dialogs exist there is nobody to answer: a refusal.
-    if (!frmPIN)
-        return {};
-    frmPIN->Init();
-    frmPIN->SetManual(bManual);
-    const int result = ShowModalCentred(frmPIN);
-    return {result == mrOk ? mrOk : mrCancel, frmPIN->PIN()};
-}
-
-GuestBookResult TfrmMain::ShowGuestBookDialog(const GuestBookRequest& request) {
-    TfrmCardlessCheckin* dialog = frmCardlessCheckin;
-    if (!dialog)
-        return {mrCancel, request.fields};
-    dialog->Init();
-    dialog->setWindowTitle(request.sCaption);
-    dialog->edtEmailAddress->setEnabled(request.bEmailEnabled);
-    dialog->edtEmailAddress->setText(request.fields.sEmailAddress);
-    dialog->edtFirstName->setText(request.fields.sFirstName);
-    dialog->edtLastName->setText(request.fields.sLastName);
-    dialog->edtCompany->setText(request.fields.sCompany);
-    dialog->edtPhoneNumber->setText(request.fields.sTelephone);
-    dialog->memNotes->setPlainText(request.fields.sNotes);
-    const int result = ShowModalCentred(dialog);
-    const GuestBookFields typed{dialog->edtEmailAddress->text(), dialog->edtFirstName->text(),
-                                dialog->edtLastName->text(),     dialog->edtCompany->text(),
-                                dialog->edtPhoneNumber->text(),  dialog->memNotes->toPlainText()};
-    return {result == mrOk ? mrOk : mrCancel, typed};
-}
-
-LoginResult TfrmMain::LoginDialog(LoginDialogUse use) {
-    if (!frmUserName)
-        return {};
-    if (use == LoginDialogUse::ReadCurrent)
-        return {mrNone, frmUserName->UserName(), frmUserName->Password()};
-    frmUserName->Init();
-    const int result = ShowModalCentred(frmUserName);
-    return {result == mrOk ? mrOk : mrCancel, frmUserName->UserName(), frmUserName->Password()};
-}
-
-void TfrmMain::ShowTransferProgress(int iPercent) {
-    if (!frmDownloadProgress)
-        return;
-    frmDownloadProgress->Label1->setText(lblStatusBar->text());
-    frmDownloadProgress->ProgressBar1->setValue(iPercent);
-    CentreOverThis(*frmDownloadProgress);
-    frmDownloadProgress->show();
-}
-
-void TfrmMain::CloseTransferProgress() {
-    if (frmDownloadProgress)
-        frmDownloadProgress->hide();
+    m_shell->CreateDialogs();
 }
 
 void TfrmMain::mmiServerAddressClick() {
@@ -582,90 +366,10 @@ void TfrmMain::DoServerAddress() {
         return;
     frmServerURL->Init();
     frmServerURL->adjustSize();
-    CentreOverThis(*frmServerURL);
+    m_shell->CentreOverMainWindow(*frmServerURL);
     frmServerURL->show();
     frmServerURL->raise();
     frmServerURL->activateWindow();
-}
-
-bool TfrmMain::IsWizardVisible() const {
-    return frmWizard && frmWizard->isVisible();
-}
-
-void TfrmMain::OpenWizard() {
-    m_eventViews->DoWizard();
-}
-
-WizardResult TfrmMain::ShowWizardDialog() {
-    // One wizard at a time: the first-run timer may fire while a check-in has it open.
-    if (!frmWizard || frmWizard->isVisible())
-        return {};
-    frmWizard->Init(m_clock.now().date());
-    const int result = ShowModalCentred(frmWizard);
-    return {result == QDialog::Accepted ? mrOk : mrCancel, frmWizard->Answers()};
-}
-
-SyncEventsResult TfrmMain::SyncEventsDialog(const SyncEventsRequest& request) {
-    if (!frmSyncEvents)
-        return {};
-    frmSyncEvents->Prepare(request);
-    const int result = ShowModalCentred(frmSyncEvents);
-    return frmSyncEvents->Finish(result == QDialog::Accepted);
-}
-
-ImportInviteesResult TfrmMain::ImportInviteesDialog(const ImportInviteesRequest& request) {
-    if (!frmImportInvitees)
-        return {};
-    frmImportInvitees->Init();
-    frmImportInvitees->setWindowTitle(request.sCaption);
-    frmImportInvitees->SetLines(request.lines);
-    const int result = ShowModalCentred(frmImportInvitees);
-    return {result == mrOk ? mrOk : mrCancel, frmImportInvitees->Lines()};
-}
-
-int TfrmMain::ShowUpdatePrompt(const UpdatePromptRequest& request) {
-    if (!frmUpdatePrompt)
-        return mrCancel;
-    frmUpdatePrompt->setWindowTitle(request.sCaption);
-    frmUpdatePrompt->lblUpdatePrompt1->setText(request.sPrompt1);
-    frmUpdatePrompt->lblUpdatePrompt2->setText(request.sPrompt2);
-    frmUpdatePrompt->Init();
-    return ShowModalCentred(frmUpdatePrompt) == QDialog::Accepted ? mrOk : mrCancel;
-}
-
-SelectReaderResult TfrmMain::SelectReaderDialog(const SelectReaderRequest& request) {
-    if (!frmSelectReader)
-        return {};
-    frmSelectReader->Init(request.readers, request.sProposed, request.reset);
-    const int result = ShowModalCentred(frmSelectReader);
-    return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectReader->SelectedReader()};
-}
-
-SelectColorResult TfrmMain::SelectColorDialog(quint32 clrCurrent) {
-    if (!frmSelectColor)
-        return {};
-    frmSelectColor->Preselect(clrCurrent);
-    const int result = ShowModalCentred(frmSelectColor);
-    return {result == QDialog::Accepted ? mrOk : mrCancel, frmSelectColor->SelectedColor()};
-}
-
-QString TfrmMain::OpenBackgroundImageDialog() {
-    QFileDialog dialog(this);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    return ShowModalCentred(&dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-}
-
-QString TfrmMain::SaveFileDialog(const SaveFileRequest& request) {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(request.sDefaultExt);
-    dialog.setNameFilter(request.sFilter);
-    dialog.selectFile(request.sFileName);
-    if (ShowModalCentred(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
 }
 
 void TfrmMain::PopupWinner() {
@@ -728,12 +432,12 @@ void TfrmMain::DoFullScreen() {
     if (!IsFullScreenMode()) {
         setWindowFlag(Qt::FramelessWindowHint, true);
         showFullScreen();
-        Status(QStringLiteral("Full Screen mode. To exit Full Screen mode, click CTRL-F."), false);
+        m_shell->Status(QStringLiteral("Full Screen mode. To exit Full Screen mode, click CTRL-F."), false);
         return;
     }
     setWindowFlag(Qt::FramelessWindowHint, false);
     showNormal();
-    Status(QStringLiteral("To return to Full Screen mode, click CTRL-F."), false);
+    m_shell->Status(QStringLiteral("To return to Full Screen mode, click CTRL-F."), false);
     // Re-attach the menu bar so it shows again after leaving full screen.
     menuBar()->setVisible(false);
     menuBar()->setVisible(true);
@@ -744,12 +448,12 @@ void TfrmMain::DoExit() {
 }
 
 void TfrmMain::DoShowStatusLog() {
-    frmViewLog->ShowLog(m_statusLog.Text());
+    m_shell->ShowStatusLog();
 }
 
 void TfrmMain::DoShowAbout() {
     frmAbout->SetTexts(QStringLiteral("Attendra"), GetVersionString());
-    CentreOverThis(*frmAbout);
+    m_shell->CentreOverMainWindow(*frmAbout);
     frmAbout->show();
     frmAbout->raise();
 }

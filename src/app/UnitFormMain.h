@@ -1,37 +1,29 @@
 #pragma once
 
-#include "app/Clock.h"
 #include "app/CloseSequence.h"
-#include "app/ProgramState.h"
-#include "app/Shell.h"
-#include "app/StatusLog.h"
-#include "cardreader/CardReaderHooks.h"
+#include "app/MainShell.h"
+#include "cardreader/CardReaderHost.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
 #include "tracking/TrackingScreen.h"
 
-#include <QDialog>
 #include <QMainWindow>
 #include <QPixmap>
 #include <memory>
 
 class QLabel;
 class ElidedLabel;
-class QMenu;
+class QAction;
 class QTimer;
 class QToolButton;
-class TfrmViewLog;
 class TfrmAbout;
-class TfrmPIN;
-class TfrmSelectReader;
-class TfrmUserName;
 class TfrmServerURL;
-class TfrmDownloadProgress;
 class PcscApi;
 class TPCSCConnector;
 class CardEvents;
 class ReaderSelection;
 class Settings;
 class SettingsScreen;
-class TfrmCardlessCheckin;
 class TrackingDisplay;
 class ServerCalls;
 class CheckInEngine;
@@ -41,21 +33,17 @@ class DataModule;
 class EventViews;
 class AppearanceScreen;
 class TrackAppearance;
-class TfrmSelectColor;
 class AttendanceReports;
 class AgentPhotos;
 class PhotoDownloader;
-class TfrmWizard;
-class TfrmImportInvitees;
 class SoftwareUpdate;
-class TfrmUpdatePrompt;
-class TfrmSyncEvents;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
 // The main window: tab strip, selected-event band, the four views, menus and status bar.
-// It renders what the core objects it owns decide and implements the Shell for them.
-class TfrmMain : public QMainWindow, public Shell {
+// It renders what the core objects it owns decide and serves the card path as its host; its MainShell
+// shows their messages and dialogs.
+class TfrmMain : public QMainWindow, public CardReaderHost {
     Q_OBJECT
 public:
     explicit TfrmMain(ProgramState& state, const Clock& clock, QWidget* parent = nullptr);
@@ -69,30 +57,20 @@ public:
     DataModule& Data() { return *m_dataModule; }
     EventViews& EventsAndAttendance() { return *m_eventViews; }
 
-    void Status(const QString& sStatus, bool bLog) override;
-    int CustomMessageDlg(const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
-                         MsgDlgButton DefaultButton, const QString& Cap) override;
+    // The status line, message boxes and the dialogs the logic opens.
+    MainShell& Dialogs() { return *m_shell; }
 
-    PINDialogResult ShowPINDialog(bool bManual) override;
-    GuestBookResult ShowGuestBookDialog(const GuestBookRequest& request) override;
-    LoginResult LoginDialog(LoginDialogUse use) override;
-    bool IsWizardVisible() const override;
-    void OpenWizard() override;
-    SelectReaderResult SelectReaderDialog(const SelectReaderRequest& request) override;
-    SelectColorResult SelectColorDialog(quint32 clrCurrent) override;
-    QString OpenBackgroundImageDialog() override;
-    QString SaveFileDialog(const SaveFileRequest& request) override;
-    WizardResult ShowWizardDialog() override;
-    ImportInviteesResult ImportInviteesDialog(const ImportInviteesRequest& request) override;
-    int ShowUpdatePrompt(const UpdatePromptRequest& request) override;
-    SyncEventsResult SyncEventsDialog(const SyncEventsRequest& request) override;
-    void ShowTransferProgress(int iPercent) override;
-    void CloseTransferProgress() override;
+    // What the card path asks of the check-in engine, the Track view and the saves.
+    void CheckInOut(const QString& sCardSN, const QString& sEmailAddress, bool bManual,
+                    bool bRequiredInvite) override;
+    SelectedEventFacts CurrentEvent() const override;
+    void ClearCheckInOut(bool bClearCardSNEdit) override;
+    void ClearAgentPhoto() override;
+    void SaveNow() override;
+    void SaveSettings() override;
+    void FocusCardSN() override;
 
-    // Shows a program window modally, centred over this window.
-    int ShowModalCentred(QDialog* dialog);
-
-    void DoShowTrack();
+    void DoShowTrack() override;
     void DoShowEvents();
     void DoShowAttendance();
     void DoShowInvitations();
@@ -120,23 +98,16 @@ public:
 
     TrackerView CurrentView() const { return m_view; }
     bool IsFullScreenMode() const;
-    StatusLog& StatusLogLines() { return m_statusLog; }
     CloseSequence& CloseSteps() { return m_closeSequence; }
-    // What the card path calls elsewhere (check-in engine, saves, current event): set by their owners.
-    CardReaderHooks& CardReaderWiring() { return m_cardReaderHooks; }
     TPCSCConnector& PCSC() { return *pcsc; }
     TrackView* TrackViewWidget() const { return m_trackView.get(); }
     // Colours, background picture and layout mode of the Track view.
     TrackAppearance& Appearance() { return *m_appearance; }
-    TfrmViewLog* ViewLogWindow() const { return frmViewLog; }
     // The export and the random selection of the Attendance view.
     AttendanceReports& Reports() { return *m_reports; }
     // Shows the winner's pop-up again (the pending winner's photo has arrived).
     void PopupWinner();
     TfrmAbout* AboutWindow() const { return frmAbout; }
-    TfrmWizard* WizardWindow() const { return frmWizard; }
-    TfrmImportInvitees* ImportInviteesWindow() const { return frmImportInvitees; }
-    TfrmSyncEvents* SyncEventsWindow() const { return frmSyncEvents; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,19 +134,19 @@ private:
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
-    void BuildDesignedMenu();
-    void InjectMenu();
+    void ConnectMenu();
+    QAction* MenuEntry(const char* name) const;
     void ShowView(TrackerView view);
     bool FormCloseQuery();
     void CloseWhenModalsUnwound(int attemptsLeft);
-    void CentreOverThis(QWidget& window) const;
     int TabOf(const QObject* watched) const;
     void TabClick(TrackerView view);
 
     ProgramState& m_state;
     const Clock& m_clock;
-    StatusLog m_statusLog;
     CloseSequence m_closeSequence;
+    // Before every part that shows messages through it.
+    std::unique_ptr<MainShell> m_shell;
     std::unique_ptr<DataModule> m_dataModule;
     // The web service for the engine and the events views alike; it outlives both.
     std::unique_ptr<ServerCalls> m_server;
@@ -184,7 +155,6 @@ private:
     std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::unique_ptr<Settings> m_settings;
     TrackingScreen m_trackingScreen;
-    CardReaderHooks m_cardReaderHooks;
     // The Track view and the check-in engine behind it, gone before the screen and the tables.
     std::unique_ptr<TrackingDisplay> m_trackingDisplay;
     std::unique_ptr<CheckInEngine> m_checkInEngine;
@@ -211,23 +181,10 @@ private:
     QToolButton* bnEventsLeft = nullptr;
     QToolButton* bnEventsRight = nullptr;
     QLabel* lblStatusBar = nullptr;
-    QMenu* mmiTracker = nullptr;
     QTimer* tmrPCSCDelay = nullptr;
     QTimer* tmrFirstRun = nullptr;
     QTimer* tmrUpdateCheck = nullptr;
 
-    TfrmViewLog* frmViewLog = nullptr;
     TfrmAbout* frmAbout = nullptr;
-    TfrmCardlessCheckin* frmCardlessCheckin = nullptr;
-    TfrmPIN* frmPIN = nullptr;
-    TfrmSelectReader* frmSelectReader = nullptr;
-    TfrmImportInvitees* frmImportInvitees = nullptr;
-    TfrmSyncEvents* frmSyncEvents = nullptr;
-    TfrmWizard* frmWizard = nullptr;
-    TfrmSelectColor* frmSelectColor = nullptr;
-    TfrmUserName* frmUserName = nullptr;
     TfrmServerURL* frmServerURL = nullptr;
-    TfrmDownloadProgress* frmDownloadProgress = nullptr;
-    TfrmUpdatePrompt* frmUpdatePrompt = nullptr;
-    QList<QDialog*> m_pendingWindows;
 };

@@ -1,8 +1,8 @@
-#include "app/Clock.h"
 #include "app/ModalWindows.h"
-#include "app/ProgramState.h"
 #include "app/UnitFormMain.h"
 #include "app/UnixSignalWatcher.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 #include "appearance/AppearanceScreen.h"
 
-#include "app/Pictures.h"
 #include "appearance/BackgroundPicture.h"
 #include "appearance/SettingsHost.h"
 #include "appearance/TrackAppearance.h"
 #include "tracking/TrackView.h"
+#include "ui/Pictures.h"
 
 #include <QAction>
 #include <QMainWindow>

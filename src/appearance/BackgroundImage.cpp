@@ -1,8 +1,8 @@
 #include "appearance/BackgroundImage.h"
 
-#include "app/Shell.h"
 #include "appearance/IniFile.h"
 #include "appearance/Settings.h"
+#include "core/Shell.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "appearance/Colors.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
 #include "appearance/Settings.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 
 namespace {
 const TrackColor kElements[] = {TrackColor::Text, TrackColor::Background, TrackColor::EditBox,

@@ -1,11 +1,11 @@
 #include "appearance/LayoutMode.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
 #include "appearance/BackgroundImage.h"
 #include "appearance/Colors.h"
 #include "appearance/DesignDrag.h"
 #include "appearance/Settings.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "tracking/TrackingDisplay.h"
 
 const QVector<DesignRegistration> kTrackDesignControls = {

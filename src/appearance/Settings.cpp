@@ -1,9 +1,9 @@
 #include "appearance/Settings.h"
 
-#include "app/Clock.h"
-#include "app/ProgramState.h"
 #include "appearance/SettingsHost.h"
 #include "appearance/StartupEvent.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
 #include "store/DataFiles.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,8 @@
 #include <QString>
 #include <optional>
 
-// What loading and saving the settings need from the screen. The main window implements it.
+// What loading and saving the settings need from the screen. The main window's settings screen
+// implements it.
 class SettingsHost {
 public:
     virtual ~SettingsHost() = default;

@@ -1,6 +1,6 @@
 #include "appearance/SettingsScreen.h"
 
-#include "app/Centring.h"
+#include "ui/Centring.h"
 
 #include <QAction>
 #include <QApplication>

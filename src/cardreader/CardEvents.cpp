@@ -31,9 +31,9 @@ private:
 } // namespace
 
 CardEvents::CardEvents(TPCSCConnector& pcsc, Shell& shell, TrackingScreen& screen, ProgramState& state,
-                       const CardReaderHooks& hooks)
-    : m_pcsc(pcsc), m_shell(shell), m_screen(screen), m_state(state), m_hooks(hooks),
-      m_pause(WaitInLocalLoop) {}
+                       CardReaderHost& host)
+    : m_pcsc(pcsc), m_shell(shell), m_screen(screen), m_state(state), m_host(host), m_pause(WaitInLocalLoop) {
+}
 
 CardEvents::~CardEvents() {
     for (const QMetaObject::Connection& connection : m_attached)
@@ -124,26 +124,26 @@ void CardEvents::CheckInCard(const QString& sCardSN) {
         return;
     }
     SetCardSNEnabled(false);
-    CardReaderHooks::Call(m_hooks.ClearAgentPhoto);
-    CardReaderHooks::Call(m_hooks.DoShowTrack);
-    CardReaderHooks::Call(m_hooks.SaveNow);
+    m_host.ClearAgentPhoto();
+    m_host.DoShowTrack();
+    m_host.SaveNow();
     m_state.bSkipInvitationCheck = false;
-    CardReaderHooks::Call(m_hooks.CheckInOut, sCardSN, QString(), false, m_hooks.Event().requireInvitation);
+    m_host.CheckInOut(sCardSN, QString(), false, m_host.CurrentEvent().requireInvitation);
 }
 
 void CardEvents::CardRemoved() {
     m_state.bCardPresent = false;
     m_screen.Update([](TrackingScreenState& s) { s.photoLoaderVisible = false; });
-    CardReaderHooks::Call(m_hooks.ClearCheckInOut, true);
+    m_host.ClearCheckInOut(true);
     m_shell.Status(QStringLiteral("Insert Tallybadge to check in/out."), false);
-    const SelectedEventFacts event = m_hooks.Event();
+    const SelectedEventFacts event = m_host.CurrentEvent();
     if (event.exists)
         SetCardSNEnabled(event.allowSNScan);
-    CardReaderHooks::Call(m_hooks.FocusCardSN);
+    m_host.FocusCardSN();
 }
 
 void CardEvents::ShowCardError(bool bClearCardSNEdit) {
-    CardReaderHooks::Call(m_hooks.ClearCheckInOut, bClearCardSNEdit);
+    m_host.ClearCheckInOut(bClearCardSNEdit);
     ShowCardReadErrorPicture();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
-#include "cardreader/CardReaderHooks.h"
+#include "cardreader/CardReaderHost.h"
 #include "cardreader/TPCSCConnector.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "tracking/TrackingScreen.h"
 
 #include <QMetaObject>
@@ -16,7 +16,7 @@ public:
     using Pause = std::function<void(int ms)>;
 
     CardEvents(TPCSCConnector& pcsc, Shell& shell, TrackingScreen& screen, ProgramState& state,
-               const CardReaderHooks& hooks);
+               CardReaderHost& host);
     ~CardEvents();
     CardEvents(const CardEvents&) = delete;
     CardEvents& operator=(const CardEvents&) = delete;
@@ -48,7 +48,7 @@ private:
     Shell& m_shell;
     TrackingScreen& m_screen;
     ProgramState& m_state;
-    const CardReaderHooks& m_hooks;
+    CardReaderHost& m_host;
     Pause m_pause;
     QList<QMetaObject::Connection> m_attached;
 };

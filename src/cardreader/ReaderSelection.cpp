@@ -29,8 +29,8 @@ const QString kNothingSelected =
 } // namespace
 
 ReaderSelection::ReaderSelection(TPCSCConnector& pcsc, Shell& shell, ProgramState& state,
-                                 const CardReaderHooks& hooks)
-    : m_pcsc(pcsc), m_shell(shell), m_state(state), m_hooks(hooks) {}
+                                 CardReaderHost& host)
+    : m_pcsc(pcsc), m_shell(shell), m_state(state), m_host(host) {}
 
 bool ReaderSelection::IsPreferredReader(const QString& sName) {
     const QString name = sName.toLower();
@@ -122,7 +122,7 @@ bool ReaderSelection::SelectCardReader(const QString& sDefault) {
     StopMonitoring();
     if (answer.sReader.isEmpty()) {
         m_state.sReaderName.clear();
-        CardReaderHooks::Call(m_hooks.SaveSettings);
+        m_host.SaveSettings();
         AutomaticChoice(kCardReaderError);
     } else {
         UseChosenReader(answer.sReader);
@@ -138,7 +138,7 @@ void ReaderSelection::UseChosenReader(const QString& sReader) {
         return;
     }
     m_shell.Status(QStringLiteral("Connected to ") + sReader, true);
-    CardReaderHooks::Call(m_hooks.SaveSettings);
+    m_host.SaveSettings();
 }
 
 void ReaderSelection::StopMonitoring() {

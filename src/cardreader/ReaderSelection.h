@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
-#include "cardreader/CardReaderHooks.h"
+#include "cardreader/CardReaderHost.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 
 #include <QStringList>
 
@@ -12,7 +12,7 @@ class TPCSCConnector;
 // its Reset button.
 class ReaderSelection {
 public:
-    ReaderSelection(TPCSCConnector& pcsc, Shell& shell, ProgramState& state, const CardReaderHooks& hooks);
+    ReaderSelection(TPCSCConnector& pcsc, Shell& shell, ProgramState& state, CardReaderHost& host);
 
     // The start-up connection; the result is informative only.
     bool ConnectToReader();
@@ -36,5 +36,5 @@ private:
     TPCSCConnector& m_pcsc;
     Shell& m_shell;
     ProgramState& m_state;
-    const CardReaderHooks& m_hooks;
+    CardReaderHost& m_host;
 };

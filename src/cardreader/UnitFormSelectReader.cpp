@@ -1,6 +1,6 @@
 #include "cardreader/UnitFormSelectReader.h"
 
-#include "app/Labels.h"
+#include "ui/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

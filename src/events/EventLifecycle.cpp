@@ -1,7 +1,7 @@
 #include "events/EventLifecycle.h"
 
-#include "app/Clock.h"
-#include "app/Shell.h"
+#include "core/Clock.h"
+#include "core/Shell.h"
 #include "events/FrozenViews.h"
 #include "events/WizardFlow.h"
 #include "server/ServerCalls.h"

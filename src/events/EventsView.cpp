@@ -1,6 +1,6 @@
 #include "events/EventsView.h"
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "events/EventLifecycle.h"
 #include "events/FieldEditing.h"
 #include "events/MemoEdit.h"

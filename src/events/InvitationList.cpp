@@ -1,6 +1,6 @@
 #include "events/InvitationList.h"
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "events/FrozenViews.h"
 #include "events/InviteeCsv.h"
 #include "store/DataModule.h"

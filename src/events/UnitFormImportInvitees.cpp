@@ -1,6 +1,6 @@
 #include "events/UnitFormImportInvitees.h"
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "events/InviteeCsv.h"
 #include "events/NamedWidgets.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDate>
+#include "core/WizardAnswers.h"
+
 #include <QString>
 #include <optional>
 
@@ -19,25 +20,6 @@ enum class WizardPage {
     ExternalID
 };
 constexpr int kWizardPageCount = 11;
-
-// What the wizard's inputs hold; a default-constructed one is the wizard's starting state
-// (apart from the date, which the window sets to today).
-struct WizardAnswers {
-    bool bCreateEvent = true;
-    QString sEventType = QStringLiteral("Open House");
-    QString sEventName;
-    QString sDescription;
-    QString sLocation;
-    QDate eventDate;
-    int iCEHours = 0;
-    QString sCEExternalID;
-    bool bDisplayPhoto = true;
-    bool bRequirePIN = false;
-    bool bRecordCheckout = false;
-    QString sOnlineExternalID;
-
-    bool IsCECourse() const { return sEventType == QLatin1String("CE Course"); }
-};
 
 // Where Next leads from a page; nothing on the last page, where Next reads "Finish".
 std::optional<WizardPage> NextPage(WizardPage page, const WizardAnswers& answers);

@@ -1,6 +1,6 @@
 #include "photos/PhotoDownloader.h"
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
 #include "reports/AttendanceExport.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "reports/AttendanceCsv.h"
 #include "server/ServerCalls.h"
 #include "store/DataModule.h"

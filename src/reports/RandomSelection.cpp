@@ -1,7 +1,7 @@
 #include "reports/RandomSelection.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "store/DataModule.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "reports/WinnerPopup.h"
 
-#include "app/Pictures.h"
+#include "ui/Pictures.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "reports/WinnerPopupPlan.h"
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "store/Table.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "server/CardHolderLookup.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "server/ServiceXml.h"
 #include "tracking/Identifiers.h"
 

@@ -1,8 +1,8 @@
 #include "server/EventSync.h"
 
-#include "app/Clock.h"
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "events/FrozenViews.h"
 #include "server/SyncDocuments.h"
 #include "server/SyncInProgress.h"

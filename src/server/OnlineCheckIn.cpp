@@ -1,8 +1,8 @@
 #include "server/OnlineCheckIn.h"
 
-#include "app/Clock.h"
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "server/ServiceXml.h"
 #include "store/Conversions.h"
 #include "tracking/OfflineMode.h"

@@ -1,7 +1,7 @@
 #include "server/ServiceClient.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "server/TlsConfiguration.h"
 
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 
 // Marks a sync as running for as long as it lives, so no check-in starts inside its waits.
 class SyncInProgress {

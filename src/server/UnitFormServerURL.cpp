@@ -1,7 +1,7 @@
 #include "server/UnitFormServerURL.h"
 
-#include "app/ProgramState.h"
-#include "server/BuildValues.h"
+#include "core/BuildValues.h"
+#include "core/ProgramState.h"
 
 #include <QGridLayout>
 #include <QLabel>

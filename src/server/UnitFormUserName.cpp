@@ -1,6 +1,6 @@
 #include "server/UnitFormUserName.h"
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

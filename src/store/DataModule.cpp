@@ -127,7 +127,6 @@ void DataModule::AttachInvitationsRules() {
 void DataModule::FilterToCurrentEvent() {
     static const Filter noAttendance = Filter::Parse(QStringLiteral("EventID = 0"));
     static const Filter noInvitations = Filter::Parse(QStringLiteral("Deleted = False AND EventID = 0"));
-    static const Filter notDeleted = Filter::Parse(QStringLiteral("Deleted = False"));
     m_filteredEvent = CurrentEventFilterKey();
     if (!m_filteredEvent) {
         cdsAttendance.ApplyFilter(noAttendance);
@@ -136,7 +135,7 @@ void DataModule::FilterToCurrentEvent() {
     }
     const QString sEventID = *m_filteredEvent;
     cdsAttendance.ApplyFilter(Filter::FieldEquals(QStringLiteral("EventID"), sEventID));
-    cdsInvitations.ApplyFilter(notDeleted.And(Filter::FieldEquals(QStringLiteral("EventID"), sEventID)));
+    cdsInvitations.ApplyFilter(NotDeleted().And(Filter::FieldEquals(QStringLiteral("EventID"), sEventID)));
 }
 
 std::optional<QString> DataModule::CurrentEventFilterKey() {

@@ -21,7 +21,7 @@
 //     the attendance refresh (Timer1, 100 ms: close and reopen Attendance, same record).
 //   Invitations before post (editing): a changed Deleted sets Modified.
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "store/Notification.h"
 #include "store/Table.h"
 

@@ -311,3 +311,8 @@ std::vector<std::pair<QString, QVariant>> Filter::RequiredEqualities() const {
         CollectEqualities(*m_root, out);
     return out;
 }
+
+const Filter& NotDeleted() {
+    static const Filter notDeleted = Filter::Parse(QStringLiteral("Deleted = False"));
+    return notDeleted;
+}

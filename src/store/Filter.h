@@ -54,3 +54,6 @@ private:
     explicit Filter(std::shared_ptr<const Node> root) : m_root(std::move(root)) {}
     std::shared_ptr<const Node> m_root;
 };
+
+// The records whose Deleted flag is not set; the tables that have one keep deleted rows.
+const Filter& NotDeleted();

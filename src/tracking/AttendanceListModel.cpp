@@ -1,6 +1,6 @@
 #include "tracking/AttendanceListModel.h"
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "store/Conversions.h"
 #include "store/Table.h"
 

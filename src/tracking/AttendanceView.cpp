@@ -1,11 +1,11 @@
 #include "tracking/AttendanceView.h"
 
-#include "app/Labels.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "events/FieldEditing.h"
 #include "events/MemoEdit.h"
 #include "store/DataModule.h"
 #include "tracking/CursorTableView.h"
+#include "ui/Labels.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "tracking/CheckInEngine.h"
 
-#include "app/Clock.h"
-#include "app/ProgramState.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "tracking/Identifiers.h"
@@ -704,9 +704,8 @@ CheckInEngine::Outcome CheckInEngine::AppendOffline(Attempt& a) {
     QString externalID = a.sExternalID;
     // "None" marks every invitee without a card; it identifies nobody.
     if (a.sCardSN != kNone && !a.sCardSN.isEmpty()) {
-        static const Filter notDeleted = Filter::Parse(QStringLiteral("Deleted = False"));
         std::unique_ptr<Cursor> invitations = m_dm.cdsInvitations.Clone();
-        invitations->ApplyFilter(notDeleted);
+        invitations->ApplyFilter(NotDeleted());
         if (invitations->Locate(QStringLiteral("EventID;CardSN"), {a.sEventID, a.sCardSN}, LocateMode::Exact))
             externalID = invitations->FieldByName(QStringLiteral("ExternalID")).AsString();
     }

@@ -16,16 +16,15 @@ EventsListModel::EventsListModel(Table& events, QObject* parent)
 
 void EventsListModel::DoShowHiddenEvents(bool bShow) {
     static const Filter shown = Filter::Parse(QStringLiteral("Deleted = False AND Hidden = False"));
-    static const Filter notDeleted = Filter::Parse(QStringLiteral("Deleted = False"));
     Table& events = SourceTable();
     if (!events.Active()) {
-        events.SetFilter(bShow ? notDeleted : shown);
+        events.SetFilter(bShow ? NotDeleted() : shown);
         events.SetFiltered(true);
         return;
     }
     const bool bHadEvent = !events.IsEmpty();
     const QString sEventID = bHadEvent ? events.FieldByName(kEventID).AsString() : QString();
-    events.ApplyFilter(bShow ? notDeleted : shown);
+    events.ApplyFilter(bShow ? NotDeleted() : shown);
     if (bHadEvent)
         events.Locate(kEventID, sEventID, LocateMode::Exact);
 }

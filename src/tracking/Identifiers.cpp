@@ -1,6 +1,6 @@
 #include "tracking/Identifiers.h"
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 
 #include <optional>
 

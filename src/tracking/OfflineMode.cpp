@@ -1,7 +1,7 @@
 #include "tracking/OfflineMode.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 
 void SwitchToOfflineMode(Shell& shell, ProgramState& state) {
     state.bOffline = true;

@@ -1,10 +1,10 @@
 #include "tracking/TrackView.h"
 
-#include "app/Labels.h"
-#include "app/Pictures.h"
 #include "appearance/BackgroundPicture.h"
 #include "tracking/TrackingInput.h"
 #include "tracking/TrackingScreen.h"
+#include "ui/Labels.h"
+#include "ui/Pictures.h"
 
 #include <QKeyEvent>
 #include <QLabel>

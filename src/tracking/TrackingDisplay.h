@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "tracking/TrackingScreen.h"
 
 // The invitation fields a typed text may match: none for an empty text, member ID, e-mail and

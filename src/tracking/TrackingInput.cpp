@@ -1,7 +1,7 @@
 #include "tracking/TrackingInput.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "tracking/Identifiers.h"
 #include "tracking/TrackingDisplay.h"
 

@@ -1,6 +1,6 @@
 #include "tracking/UnitFormCardlessCheckin.h"
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "tracking/CheckInDialogRules.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "tracking/UnitFormPIN.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "tracking/CheckInDialogRules.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "update/SoftwareUpdate.h"
 
-#include "app/Clock.h"
-#include "app/ProgramState.h"
-#include "app/Shell.h"
-#include "app/Version.h"
+#include "core/Clock.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
+#include "core/Version.h"
 #include "update/Versions.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "update/UnitFormUpdatePrompt.h"
 
-#include "app/Labels.h"
-#include "app/Pictures.h"
+#include "ui/Labels.h"
+#include "ui/Pictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -196,17 +196,17 @@ void TestMainWindow::layoutModeIgnoresEventsAndAttendanceTabs() {
 
 void TestMainWindow::statusWithoutLogOnlyChangesStatusLine() {
     m_window->DoShowStatusLog();
-    m_window->Status(QStringLiteral("Insert Tallybadge to check in/out."), false);
+    m_window->Dialogs().Status(QStringLiteral("Insert Tallybadge to check in/out."), false);
     QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
              QStringLiteral("Insert Tallybadge to check in/out."));
-    QVERIFY(m_window->StatusLogLines().Lines().isEmpty());
-    QVERIFY(m_window->ViewLogWindow()->Text().isEmpty());
+    QVERIFY(m_window->Dialogs().Log().Lines().isEmpty());
+    QVERIFY(m_window->Dialogs().ViewLogWindow()->Text().isEmpty());
 }
 
 void TestMainWindow::statusWithLogAppendsTimeStampedLine() {
     m_clock.Set(QDateTime(QDate(2026, 3, 14), QTime(14, 5, 9)));
-    m_window->Status(QStringLiteral("Now in offline mode."), true);
-    const QStringList lines = m_window->StatusLogLines().Lines();
+    m_window->Dialogs().Status(QStringLiteral("Now in offline mode."), true);
+    const QStringList lines = m_window->Dialogs().Log().Lines();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().endsWith(QStringLiteral(":Now in offline mode.")), qPrintable(lines.first()));
     QVERIFY(lines.first().contains(QLocale::system().toString(QDate(2026, 3, 14), QLocale::ShortFormat)));
@@ -214,24 +214,25 @@ void TestMainWindow::statusWithLogAppendsTimeStampedLine() {
 }
 
 void TestMainWindow::logWindowShowsEachLineOnceAndFollowsLive() {
-    m_window->Status(QStringLiteral("first"), true);
+    m_window->Dialogs().Status(QStringLiteral("first"), true);
     m_window->DoShowStatusLog();
     m_window->DoShowStatusLog();
-    m_window->Status(QStringLiteral("second"), true);
-    const QStringList shown = m_window->ViewLogWindow()->Text().split(QLatin1Char('\n'));
-    QCOMPARE(shown, m_window->StatusLogLines().Lines());
+    m_window->Dialogs().Status(QStringLiteral("second"), true);
+    const QStringList shown = m_window->Dialogs().ViewLogWindow()->Text().split(QLatin1Char('\n'));
+    QCOMPARE(shown, m_window->Dialogs().Log().Lines());
     QCOMPARE(shown.size(), 2);
 }
 
 void TestMainWindow::logWindowShowsLinesLoggedWhileClosed() {
-    m_window->Status(QStringLiteral("before"), true);
+    m_window->Dialogs().Status(QStringLiteral("before"), true);
     m_window->DoShowStatusLog();
-    m_window->ViewLogWindow()->close();
-    QVERIFY(m_window->ViewLogWindow()->Text().isEmpty());
-    m_window->Status(QStringLiteral("while closed"), true);
+    m_window->Dialogs().ViewLogWindow()->close();
+    QVERIFY(m_window->Dialogs().ViewLogWindow()->Text().isEmpty());
+    m_window->Dialogs().Status(QStringLiteral("while closed"), true);
     m_window->DoShowStatusLog();
-    QCOMPARE(m_window->ViewLogWindow()->Text().split(QLatin1Char('\n')), m_window->StatusLogLines().Lines());
-    QCOMPARE(m_window->StatusLogLines().Lines().size(), 2);
+    QCOMPARE(m_window->Dialogs().ViewLogWindow()->Text().split(QLatin1Char('\n')),
+             m_window->Dialogs().Log().Lines());
+    QCOMPARE(m_window->Dialogs().Log().Lines().size(), 2);
 }
 
 void TestMainWindow::fullScreenToggledTwiceRestoresWindow() {
@@ -245,7 +246,7 @@ void TestMainWindow::fullScreenToggledTwiceRestoresWindow() {
     QVERIFY(m_window->menuBar()->isVisible());
     QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
              QStringLiteral("To return to Full Screen mode, click CTRL-F."));
-    QVERIFY(m_window->StatusLogLines().Lines().isEmpty());
+    QVERIFY(m_window->Dialogs().Log().Lines().isEmpty());
 }
 
 void TestMainWindow::closeRunsSaveHooks() {
@@ -259,8 +260,8 @@ void TestMainWindow::sigtermClosesThroughSameSequenceWithModalOpen() {
     connect(&watcher, &UnixSignalWatcher::TerminationRequested, m_window, &TfrmMain::CloseForTermination);
     int answer = -1;
     QTimer::singleShot(0, this, [] { ::raise(SIGTERM); });
-    answer = m_window->CustomMessageDlg(QStringLiteral("Still there?"), MsgDlgType::mtConfirmation,
-                                        mbYesNoCancel, mbCancel, QStringLiteral("Question"));
+    answer = m_window->Dialogs().CustomMessageDlg(QStringLiteral("Still there?"), MsgDlgType::mtConfirmation,
+                                                  mbYesNoCancel, mbCancel, QStringLiteral("Question"));
     QCOMPARE(answer, int(mrCancel));
     QTRY_COMPARE(m_saves, QStringList({"tables", "settings"}));
     QTRY_VERIFY(!m_window->isVisible());
@@ -295,7 +296,7 @@ void TestMainWindow::firstStartOpensTheWizard() {
     connect(&closer, &QTimer::timeout, this, [&] {
         if (auto* wizard = qobject_cast<TfrmWizard*>(QApplication::activeModalWidget())) {
             title = wizard->windowTitle();
-            bVisible = m_window->IsWizardVisible();
+            bVisible = m_window->Dialogs().IsWizardVisible();
             wizard->reject();
         }
     });
@@ -303,7 +304,7 @@ void TestMainWindow::firstStartOpensTheWizard() {
     m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->start();
     QTRY_COMPARE(title, QStringLiteral("New Event Wizard"));
     QVERIFY(bVisible);
-    QVERIFY(!m_window->IsWizardVisible());
+    QVERIFY(!m_window->Dialogs().IsWizardVisible());
     QVERIFY(m_window->Data().cdsEvents.IsEmpty());
 }
 
@@ -350,7 +351,7 @@ void TestMainWindow::updatePromptShowsTheOfferAndReturnsTheChoice() {
               << prompt->findChild<QPushButton*>("btnCancel")->text();
         prompt->findChild<QPushButton*>(button)->click();
     });
-    QCOMPARE(m_window->ShowUpdatePrompt({"Attendra Update", "line one", "line two"}), result);
+    QCOMPARE(m_window->Dialogs().ShowUpdatePrompt({"Attendra Update", "line one", "line two"}), result);
     QCOMPARE(shown, QStringList({"Attendra Update", "line one", "line two", "Install and Relaunch",
                                  "Remind me later"}));
 }
@@ -359,12 +360,12 @@ void TestMainWindow::goOnline() {
     QAction* goOnline = m_window->findChild<QAction*>("mmiGoOnline");
     goOnline->trigger();
     QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(), QStringLiteral("Already in online mode."));
-    QVERIFY(m_window->StatusLogLines().Lines().isEmpty());
+    QVERIFY(m_window->Dialogs().Log().Lines().isEmpty());
     m_state.bOffline = true;
     goOnline->trigger();
     QVERIFY(!m_state.bOffline);
-    QCOMPARE(m_window->StatusLogLines().Lines().size(), 1);
-    QVERIFY(m_window->StatusLogLines().Lines().first().endsWith(QStringLiteral(":Now in online mode.")));
+    QCOMPARE(m_window->Dialogs().Log().Lines().size(), 1);
+    QVERIFY(m_window->Dialogs().Log().Lines().first().endsWith(QStringLiteral(":Now in online mode.")));
 }
 
 void TestMainWindow::tabsSwitchOnlyOnALeftClick_data() {
@@ -462,7 +463,7 @@ void TestMainWindow::failedSaveDoesNotHoldUpAShutdown() {
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first().contains(QStringLiteral("refused")));
     QVERIFY(!m_window->CloseSteps().TablesSaved());
-    QVERIFY(m_window->StatusLogLines().Lines().last().contains(QStringLiteral("refused")));
+    QVERIFY(m_window->Dialogs().Log().Lines().last().contains(QStringLiteral("refused")));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -253,7 +253,7 @@ void TestAppearance::storedPictureAtStartup() {
     QCOMPARE(Background()->Picture().isNull(), !logo);
     QCOMPARE(Background()->Drawing(), BackgroundDrawing::Center);
     QCOMPARE(Background()->Opacity(), 0.1);
-    const QStringList log = m_window->StatusLogLines().Lines();
+    const QStringList log = m_window->Dialogs().Log().Lines();
     QCOMPARE(!log.isEmpty() && log.last().endsWith(QStringLiteral(":Failed to load background image.")),
              reported);
 }

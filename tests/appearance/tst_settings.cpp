@@ -1,8 +1,8 @@
 #include "FixedClock.h"
-#include "app/ProgramState.h"
 #include "appearance/Settings.h"
 #include "appearance/SettingsHost.h"
 #include "appearance/StartupEvent.h"
+#include "core/ProgramState.h"
 
 #include <QFile>
 #include <QImage>

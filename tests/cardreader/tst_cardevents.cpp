@@ -1,4 +1,5 @@
 #include "FakePcscApi.h"
+#include "RecordingCardReaderHost.h"
 #include "ScriptedShell.h"
 #include "cardreader/CardEvents.h"
 #include "cardreader/CardSerial.h"
@@ -36,9 +37,7 @@ private:
     ScriptedShell m_shell;
     TrackingScreen* m_screen = nullptr;
     ProgramState m_state;
-    CardReaderHooks m_hooks;
-    SelectedEventFacts m_event;
-    QStringList m_calls;
+    RecordingCardReaderHost m_host;
     QList<int> m_pauses;
     CardEvents* m_events = nullptr;
 };
@@ -53,29 +52,18 @@ void TestCardEvents::init() {
     m_shell.Clear();
     m_screen = new TrackingScreen;
     m_state = ProgramState();
-    m_event = SelectedEventFacts{true, false, true};
-    m_calls.clear();
     m_pauses.clear();
 
-    m_hooks = CardReaderHooks();
-    m_hooks.CheckInOut = [this](const QString& sCardSN, const QString& sEmail, bool bManual, bool bRequired) {
-        m_calls << QStringLiteral("CheckInOut %1|%2|%3|%4").arg(sCardSN, sEmail).arg(bManual).arg(bRequired);
-    };
-    m_hooks.ClearCheckInOut = [this](bool bClearCardSNEdit) {
-        m_calls << QStringLiteral("ClearCheckInOut %1").arg(bClearCardSNEdit);
+    m_host = RecordingCardReaderHost();
+    m_host.event = SelectedEventFacts{true, false, true};
+    m_host.onClearCheckInOut = [this](bool bClearCardSNEdit) {
         m_screen->Update([&](TrackingScreenState& s) {
             s.errorVisible = false;
             if (bClearCardSNEdit)
                 s.cardSNText.clear();
         });
     };
-    m_hooks.ClearAgentPhoto = [this] { m_calls << "ClearAgentPhoto"; };
-    m_hooks.SaveNow = [this] { m_calls << "SaveNow"; };
-    m_hooks.DoShowTrack = [this] { m_calls << "DoShowTrack"; };
-    m_hooks.FocusCardSN = [this] { m_calls << "FocusCardSN"; };
-    m_hooks.CurrentEvent = [this] { return m_event; };
-
-    m_events = new CardEvents(*m_pcsc, m_shell, *m_screen, m_state, m_hooks);
+    m_events = new CardEvents(*m_pcsc, m_shell, *m_screen, m_state, m_host);
     m_events->SetPause([this](int ms) { m_pauses << ms; });
 }
 
@@ -118,14 +106,15 @@ void TestCardEvents::insertedCardIsCheckedIn_data() {
 
 void TestCardEvents::insertedCardIsCheckedIn() {
     QFETCH(bool, requireInvitation);
-    m_event.requireInvitation = requireInvitation;
+    m_host.event.requireInvitation = requireInvitation;
     m_state.bSkipInvitationCheck = true;
 
     m_events->pcscCardInserted(m_pcsc);
 
     QCOMPARE(m_api->Calls().filter("Transmit"), QStringList{"Transmit T1 00b6001907"});
-    QCOMPARE(m_calls, (QStringList{"ClearAgentPhoto", "DoShowTrack", "SaveNow",
-                                   QStringLiteral("CheckInOut A000012345||0|%1").arg(requireInvitation)}));
+    QCOMPARE(m_host.calls,
+             (QStringList{"ClearAgentPhoto", "DoShowTrack", "SaveNow",
+                          QStringLiteral("CheckInOut A000012345||0|%1").arg(requireInvitation)}));
     QVERIFY(m_state.bCardPresent);
     QVERIFY(!m_state.bSkipInvitationCheck);
     QCOMPARE(m_state.sCurrentCardSN, QStringLiteral("A000012345"));
@@ -158,7 +147,7 @@ void TestCardEvents::connectIsTriedEightTimes() {
     QVERIFY(m_screen->State().errorVisible);
     QCOMPARE(m_screen->State().errorPicture, ErrorPicture::CardReadError);
     QVERIFY(!m_state.bCardPresent);
-    QVERIFY(m_calls.isEmpty());
+    QVERIFY(m_host.calls.isEmpty());
     QCOMPARE(m_api->CountCalls("Transmit"), 0);
 }
 
@@ -170,7 +159,7 @@ void TestCardEvents::connectSucceedingLateChecksIn() {
     QCOMPARE(m_api->CountCalls("Connect"), 4);
     QCOMPARE(m_pauses, QList<int>(3, 250));
     QVERIFY(m_shell.boxes.isEmpty());
-    QCOMPARE(m_calls.last(), QStringLiteral("CheckInOut A000012345||0|0"));
+    QCOMPARE(m_host.calls.last(), QStringLiteral("CheckInOut A000012345||0|0"));
 }
 
 void TestCardEvents::unusableSerial_data() {
@@ -209,7 +198,7 @@ void TestCardEvents::unusableSerial() {
 
     m_events->pcscCardInserted(m_pcsc);
 
-    QCOMPARE(m_calls, QStringList{cleared});
+    QCOMPARE(m_host.calls, QStringList{cleared});
     QCOMPARE(m_shell.LastStatus(), status);
     QVERIFY(m_shell.statuses.last().logged);
     QCOMPARE(m_screen->State().cardSNText, fieldText);
@@ -220,7 +209,7 @@ void TestCardEvents::unusableSerial() {
 }
 
 void TestCardEvents::errorDuringCheckInIsReported() {
-    m_hooks.CheckInOut = [](const QString&, const QString&, bool, bool) {
+    m_host.onCheckInOut = [](const QString&, bool) {
         throw std::runtime_error("Attendance.cds is read-only");
     };
 
@@ -228,7 +217,7 @@ void TestCardEvents::errorDuringCheckInIsReported() {
 
     QCOMPARE(m_shell.LastStatus(), QStringLiteral("Failed to read CardSN. Attendance.cds is read-only"));
     QVERIFY(m_shell.statuses.last().logged);
-    QCOMPARE(m_calls.last(), QStringLiteral("ClearCheckInOut 0"));
+    QCOMPARE(m_host.calls.last(), QStringLiteral("ClearCheckInOut 0"));
     QVERIFY(m_screen->State().errorVisible);
     QCOMPARE(m_screen->State().cardSNText, QStringLiteral("A000012345"));
 }
@@ -247,15 +236,15 @@ void TestCardEvents::removalClearsTheView() {
     QFETCH(bool, hasEvents);
     QFETCH(bool, allowSNScan);
     QFETCH(bool, enabledAfter);
-    m_event = SelectedEventFacts{hasEvents, false, allowSNScan};
+    m_host.event = SelectedEventFacts{hasEvents, false, allowSNScan};
     m_events->pcscCardInserted(m_pcsc);
     m_screen->Update([](TrackingScreenState& s) { s.photoLoaderVisible = true; });
-    m_calls.clear();
+    m_host.calls.clear();
 
     m_events->pcscCardRemoved(m_pcsc);
 
     QVERIFY(!m_state.bCardPresent);
-    QCOMPARE(m_calls, (QStringList{"ClearCheckInOut 1", "FocusCardSN"}));
+    QCOMPARE(m_host.calls, (QStringList{"ClearCheckInOut 1", "FocusCardSN"}));
     QCOMPARE(m_screen->State().cardSNText, QString());
     QCOMPARE(m_screen->State().cardSNEnabled, enabledAfter);
     QVERIFY(!m_screen->State().photoLoaderVisible);
@@ -278,7 +267,7 @@ void TestCardEvents::layoutModeRecordsInsteadOfApplying() {
 
 void TestCardEvents::otherStatusesDoNothing() {
     m_events->CardStatusCallBack(3);
-    QVERIFY(m_calls.isEmpty());
+    QVERIFY(m_host.calls.isEmpty());
     QVERIFY(m_shell.statuses.isEmpty());
     QCOMPARE(m_api->CountCalls("Transmit"), 0);
 }

@@ -1,5 +1,6 @@
 // The card path through the real PC/SC stack: a private pcscd with the vpcd reader and the
 // virtual card of tests/support, started by the CTest fixture.
+#include "RecordingCardReaderHost.h"
 #include "ScriptedShell.h"
 #include "VirtualCardControl.h"
 #include "cardreader/CardEvents.h"
@@ -55,7 +56,7 @@ private:
     PcscLiteApi m_api;
     ScriptedShell m_shell;
     ProgramState m_state;
-    CardReaderHooks m_hooks;
+    RecordingCardReaderHost m_host;
     TrackingScreen* m_screen = nullptr;
     TrackingDisplay* m_display = nullptr;
     TPCSCConnector* m_pcsc = nullptr;
@@ -75,15 +76,17 @@ void TestCardReaderPcscd::init() {
     m_checkIns.clear();
     m_screen = new TrackingScreen;
     m_display = new TrackingDisplay(*m_screen, m_state);
-    m_hooks = CardReaderHooks();
-    m_hooks.ClearCheckInOut = [this](bool bClearCardSNEdit) { m_display->ClearCheckInOut(bClearCardSNEdit); };
-    m_hooks.CheckInOut = [this](const QString& sCardSN, const QString&, bool bManual, bool) {
+    m_host = RecordingCardReaderHost();
+    m_host.onClearCheckInOut = [this](bool bClearCardSNEdit) {
+        m_display->ClearCheckInOut(bClearCardSNEdit);
+    };
+    m_host.onCheckInOut = [this](const QString& sCardSN, bool bManual) {
         m_checkIns << sCardSN + (bManual ? QStringLiteral(" typed") : QStringLiteral(" from card"));
     };
     m_pcsc = new TPCSCConnector(m_api);
-    m_events = new CardEvents(*m_pcsc, m_shell, *m_screen, m_state, m_hooks);
+    m_events = new CardEvents(*m_pcsc, m_shell, *m_screen, m_state, m_host);
     m_events->AttachTo(*m_pcsc);
-    m_selection = new ReaderSelection(*m_pcsc, m_shell, m_state, m_hooks);
+    m_selection = new ReaderSelection(*m_pcsc, m_shell, m_state, m_host);
 }
 
 void TestCardReaderPcscd::cleanup() {

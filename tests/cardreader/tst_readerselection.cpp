@@ -1,4 +1,5 @@
 #include "FakePcscApi.h"
+#include "RecordingCardReaderHost.h"
 #include "ScriptedShell.h"
 #include "cardreader/ReaderSelection.h"
 #include "cardreader/TPCSCConnector.h"
@@ -59,8 +60,7 @@ private:
     TPCSCConnector* m_pcsc = nullptr;
     ScriptedShell m_shell;
     ProgramState m_state;
-    CardReaderHooks m_hooks;
-    int m_settingsSaves = 0;
+    RecordingCardReaderHost m_host;
     ReaderSelection* m_selection = nullptr;
 };
 
@@ -69,9 +69,8 @@ void TestReaderSelection::init() {
     m_pcsc = new TPCSCConnector(*m_api);
     m_shell = ScriptedShell();
     m_state = ProgramState();
-    m_settingsSaves = 0;
-    m_hooks.SaveSettings = [this] { ++m_settingsSaves; };
-    m_selection = new ReaderSelection(*m_pcsc, m_shell, m_state, m_hooks);
+    m_host = RecordingCardReaderHost();
+    m_selection = new ReaderSelection(*m_pcsc, m_shell, m_state, m_host);
 }
 
 void TestReaderSelection::cleanup() {
@@ -141,7 +140,7 @@ void TestReaderSelection::startupWithoutDialog() {
     QCOMPARE(m_state.sReaderName, saved);
     QVERIFY(m_shell.selectReaderRequests.isEmpty());
     QVERIFY(m_shell.boxes.isEmpty());
-    QCOMPARE(m_settingsSaves, 0);
+    QCOMPARE(m_host.calls.count(QStringLiteral("SaveSettings")), 0);
 }
 
 void TestReaderSelection::startupDialog_data() {
@@ -182,7 +181,7 @@ void TestReaderSelection::startupDialog() {
     QCOMPARE(m_pcsc->ReaderName(), opened);
     QCOMPARE(m_state.sReaderName, nameAfter);
     QCOMPARE(m_shell.LastStatus(), QStringLiteral("Connected to ") + opened);
-    QCOMPARE(m_settingsSaves, 1);
+    QCOMPARE(m_host.calls.count(QStringLiteral("SaveSettings")), 1);
     QVERIFY(m_shell.boxes.isEmpty());
 }
 
@@ -195,7 +194,7 @@ void TestReaderSelection::cancelAtStartupStillMonitorsAReader() {
     QVERIFY(m_pcsc->Opened());
     QCOMPARE(m_pcsc->ReaderName(), kPreferred);
     QCOMPARE(m_state.sReaderName, QString());
-    QCOMPARE(m_settingsSaves, 0);
+    QCOMPARE(m_host.calls.count(QStringLiteral("SaveSettings")), 0);
 }
 
 void TestReaderSelection::resetThenCancelLeavesNothingMonitored() {

@@ -1,7 +1,7 @@
 #include "EventTables.h"
 #include "FakeServer.h"
 #include "FixedClock.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "events/EventViews.h"
 #include "events/EventsView.h"
 #include "events/MemoEdit.h"

@@ -1,6 +1,6 @@
 #include "EventTables.h"
 #include "TestWebService.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "photos/AgentPhotos.h"
 #include "photos/PhotoDownloader.h"
 #include "tracking/TrackingDisplay.h"

@@ -1,6 +1,6 @@
 #include "EventTables.h"
 #include "FakeServer.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "reports/AttendanceCsv.h"
 #include "reports/AttendanceExport.h"
 #include "tracking/TrackingDisplay.h"

@@ -1,5 +1,5 @@
 #include "EventTables.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "reports/RandomSelection.h"
 #include "reports/WinnerPopupPlan.h"
 

@@ -1,6 +1,6 @@
 #include "EventTables.h"
 #include "FakeServer.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "reports/AttendanceReports.h"
 #include "reports/RandomSelection.h"
 #include "reports/WinnerPopup.h"

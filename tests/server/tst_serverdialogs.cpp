@@ -1,8 +1,8 @@
 #include "FixedClock.h"
-#include "app/ProgramState.h"
-#include "app/Shell.h"
 #include "app/UnitFormMain.h"
-#include "server/BuildValues.h"
+#include "core/BuildValues.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "server/UnitFormServerURL.h"
 #include "server/UnitFormSyncEvents.h"
 #include "server/UnitFormUserName.h"
@@ -193,11 +193,11 @@ void TestServerDialogs::mainWindowShowsTheRealDialogs() {
         QTest::keyClicks(login->edtPassword, QStringLiteral("pw"));
         QTest::keyClick(login->edtPassword, Qt::Key_Return);
     });
-    const LoginResult entered = window.LoginDialog(LoginDialogUse::InitAndShow);
+    const LoginResult entered = window.Dialogs().LoginDialog(LoginDialogUse::InitAndShow);
     QCOMPARE(entered.modalResult, int(mrOk));
     QCOMPARE(entered.sUserName, QStringLiteral("host"));
     QCOMPARE(entered.sPassword, QStringLiteral("pw"));
-    QCOMPARE(window.LoginDialog(LoginDialogUse::ReadCurrent).sUserName, QStringLiteral("host"));
+    QCOMPARE(window.Dialogs().LoginDialog(LoginDialogUse::ReadCurrent).sUserName, QStringLiteral("host"));
 
     QTimer::singleShot(0, &window, [] {
         auto* sync = qobject_cast<TfrmSyncEvents*>(QApplication::activeModalWidget());
@@ -205,7 +205,7 @@ void TestServerDialogs::mainWindowShowsTheRealDialogs() {
         QCOMPARE(sync->windowTitle(), QStringLiteral("Sync Events"));
         sync->btnCancel->click();
     });
-    QCOMPARE(window.SyncEventsDialog({false, QString(), false, QDate(2026, 3, 14)}).modalResult,
+    QCOMPARE(window.Dialogs().SyncEventsDialog({false, QString(), false, QDate(2026, 3, 14)}).modalResult,
              int(mrCancel));
 }
 

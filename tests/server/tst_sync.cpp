@@ -1,7 +1,7 @@
 #include "EventTables.h"
 #include "FixedClock.h"
 #include "TestWebService.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "server/EventSync.h"
 #include "server/SyncDocuments.h"
 #include "tracking/TrackingDisplay.h"

@@ -1,6 +1,6 @@
 #include "ScriptedShell.h"
-#include "app/ProgramState.h"
-#include "server/UnreachableServer.h"
+#include "UnreachableServer.h"
+#include "core/ProgramState.h"
 
 #include <QTest>
 

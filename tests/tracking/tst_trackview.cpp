@@ -1,5 +1,5 @@
 #include "ScriptedShell.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "tracking/TrackView.h"
 #include "tracking/TrackingDisplay.h"
 #include "tracking/TrackingInput.h"

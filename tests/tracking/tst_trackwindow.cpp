@@ -104,8 +104,8 @@ void TestTrackWindow::typedEmailGoesThroughTheGuestBook() {
 
 // A card inserted or removed follows the flags of the event the Events table stands on.
 void TestTrackWindow::cardPathReadsTheSelectedEvent() {
-    const CardReaderHooks& hooks = m_window->CardReaderWiring();
-    SelectedEventFacts event = hooks.Event();
+    const CardReaderHost& host = *m_window;
+    SelectedEventFacts event = host.CurrentEvent();
     QVERIFY(event.exists);
     QVERIFY(event.allowSNScan);
     QVERIFY(!event.requireInvitation);
@@ -115,7 +115,7 @@ void TestTrackWindow::cardPathReadsTheSelectedEvent() {
     events.FieldByName(QStringLiteral("AllowSNScan")).SetAsBoolean(false);
     events.FieldByName(QStringLiteral("RequireInvitation")).SetAsBoolean(true);
     events.Post();
-    event = hooks.Event();
+    event = host.CurrentEvent();
     QVERIFY(!event.allowSNScan);
     QVERIFY(event.requireInvitation);
 }

@@ -1,7 +1,7 @@
 #include "FixedClock.h"
 #include "ScriptedShell.h"
 #include "TestWebService.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "update/SoftwareUpdate.h"
 #include "update/Versions.h"
 

@@ -1,4 +1,4 @@
-#include "app/Labels.h"
+#include "ui/Labels.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/WizardFlow.h"
+#include "core/WizardAnswers.h"
 
 #include <QDate>
 #include <QString>
@@ -117,7 +117,7 @@ struct SyncEventsResult {
 };
 
 // What the program's logic may ask of the screen: the status line, message boxes and
-// the modal dialogs. The main window implements it; tests script it.
+// the modal dialogs. The main window's MainShell implements it; tests script it.
 class Shell {
 public:
     virtual ~Shell() = default;

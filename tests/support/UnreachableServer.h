@@ -5,8 +5,8 @@
 class Shell;
 struct ProgramState;
 
-// Stands in until the program speaks to the web service: every call fails the way a request to
-// a server that cannot be reached fails, with the same messages and the offer to go offline.
+// A ServerCalls for tests that need no web service: every call fails the way a request to a
+// server that cannot be reached fails, with the same messages and the offer to go offline.
 class UnreachableServer : public ServerCalls {
 public:
     UnreachableServer(Shell& shell, ProgramState& state) : m_shell(shell), m_state(state) {}

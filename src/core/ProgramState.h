@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/BuildValues.h"
+#include "core/BuildValues.h"
 
 #include <QString>
 #include <QtGlobal>

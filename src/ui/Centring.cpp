@@ -1,4 +1,4 @@
-#include "app/Centring.h"
+#include "ui/Centring.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "server/UnreachableServer.h"
+#include "UnreachableServer.h"
 
-#include "app/ProgramState.h"
-#include "app/Shell.h"
+#include "core/ProgramState.h"
+#include "core/Shell.h"
 #include "server/SyncInProgress.h"
 #include "tracking/Identifiers.h"
 #include "tracking/OfflineMode.h"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// What the wizard's inputs hold; a default-constructed one is the wizard's starting state
+// (apart from the date, which the window sets to today).
+struct WizardAnswers {
+    bool bCreateEvent = true;
+    QString sEventType = QStringLiteral("Open House");
+    QString sEventName;
+    QString sDescription;
+    QString sLocation;
+    QDate eventDate;
+    int iCEHours = 0;
+    QString sCEExternalID;
+    bool bDisplayPhoto = true;
+    bool bRequirePIN = false;
+    bool bRecordCheckout = false;
+    QString sOnlineExternalID;
+
+    bool IsCECourse() const { return sEventType == QLatin1String("CE Course"); }
+};
