@@ -25,17 +25,6 @@ int CountMatching(Cursor& table, const Filter& filter) {
     return cursor->RecordCount();
 }
 
-void DeleteMatching(Cursor& table, const Filter& filter) {
-    if (!table.Active())
-        return;
-    auto cursor = table.Clone();
-    cursor->ApplyFilter(filter);
-    while (!cursor->IsEmpty()) {
-        cursor->First();
-        cursor->Delete();
-    }
-}
-
 // The non-zero counts of events, attendances and invitations, each as before + N + kind + after.
 QString DescribeCounts(const PendingCounts& counts, const QString& sBefore, const QString& sAfter) {
     static const char* const kinds[] = {" events", " attendances", " invitations"};
@@ -217,8 +206,8 @@ void EventLifecycle::DeleteLocalEvent(const QString& sEventID) {
     // lingering unseen.
     {
         FrozenViews frozen(m_freezeViews);
-        DeleteMatching(m_dm.cdsAttendance, Filter::FieldEquals(kEventID, sEventID));
-        DeleteMatching(m_dm.cdsInvitations, Filter::FieldEquals(kEventID, sEventID));
+        m_dm.cdsAttendance.DeleteWhere(Filter::FieldEquals(kEventID, sEventID));
+        m_dm.cdsInvitations.DeleteWhere(Filter::FieldEquals(kEventID, sEventID));
         m_dm.cdsEvents.Delete();
     }
     m_dm.Save();
@@ -309,7 +298,7 @@ void EventLifecycle::ClearEvents() {
     {
         FrozenViews frozen(m_freezeViews);
         for (Table* table : {&m_dm.cdsEvents, &m_dm.cdsAttendance, &m_dm.cdsInvitations, &m_dm.cdsAgentData})
-            DeleteMatching(*table, Filter());
+            table->DeleteWhere(Filter());
     }
     m_shell.Status(QStringLiteral("Events cleared. Sync to restore them."), true);
 }

@@ -18,12 +18,6 @@ const QString kCaption = QStringLiteral("Sync Error");
 const QString kEventID = QStringLiteral("EventID");
 const QString kDummy = QStringLiteral("DUMMY");
 
-void DeleteMatching(Table& table, const Filter& filter) {
-    auto cursor = table.Clone();
-    cursor->ApplyFilter(filter);
-    cursor->DeleteAll();
-}
-
 QString WithText(const QString& sLead, const std::optional<QString>& text) {
     const QString value = text.value_or(QString());
     return value.isEmpty() ? sLead : sLead + QLatin1Char(' ') + value;
@@ -122,10 +116,10 @@ bool EventSync::JudgeReply(const SyncReply& reply, const QString& text) {
 }
 
 void EventSync::Apply(const SyncReply& reply, const QString& sEventID) {
-    DeleteMatching(m_dm.cdsEvents, Filter());
+    m_dm.cdsEvents.DeleteWhere(Filter());
     const Filter synced = sEventID.isEmpty() ? Filter() : Filter::FieldEquals(kEventID, sEventID);
-    DeleteMatching(m_dm.cdsAttendance, synced);
-    DeleteMatching(m_dm.cdsInvitations, synced);
+    m_dm.cdsAttendance.DeleteWhere(synced);
+    m_dm.cdsInvitations.DeleteWhere(synced);
     if (!reply.hasData) {
         m_shell.Status(WithText(QStringLiteral("Sync complete. No data returned."), reply.responseText),
                        true);

@@ -136,6 +136,14 @@ void Table::ReleaseFile() {
     Data().file.reset();
 }
 
+void Table::DeleteWhere(const Filter& filter) {
+    if (!Active())
+        return;
+    auto cursor = Clone();
+    cursor->ApplyFilter(filter);
+    cursor->DeleteAll();
+}
+
 void Table::AddIndex(const IndexDef& index) {
     if (HasIndex(index.name))
         return;

@@ -58,6 +58,9 @@ public:
     // Releases the data file (closes the SQLite connection) so it can be renamed or deleted.
     void ReleaseFile();
 
+    // Deletes every record the filter lets through, in one step, whatever this cursor shows.
+    void DeleteWhere(const Filter& filter);
+
     // Named orderings: created when missing; the rows stay where they are.
     void AddIndex(const IndexDef& index);
     bool HasIndex(const QString& indexName) const;
