@@ -126,7 +126,7 @@ void DataModule::AttachInvitationsRules() {
 
 void DataModule::FilterToCurrentEvent() {
     static const Filter noAttendance = Filter::Parse(QStringLiteral("EventID = 0"));
-    static const Filter noInvitations = Filter::Parse(QStringLiteral("Deleted = False AND EventID = 0"));
+    static const Filter noInvitations = NotDeleted().And(noAttendance);
     m_filteredEvent = CurrentEventFilterKey();
     if (!m_filteredEvent) {
         cdsAttendance.ApplyFilter(noAttendance);

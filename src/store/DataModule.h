@@ -18,7 +18,7 @@
 //     event's records not Deleted; nothing when no event is visible. Also after a post that
 //     changed the current event's identifier (a new event, an identifier from the server).
 //   Attendance before post (editing): a changed non-null Notes sets Modified and requests
-//     the attendance refresh (Timer1, 100 ms: close and reopen Attendance, same record).
+//     the attendance refresh (Timer1, 100 ms: write Attendance and show it again, same record).
 //   Invitations before post (editing): a changed Deleted sets Modified.
 
 #include "core/Shell.h"

@@ -174,8 +174,7 @@ quint32 TableData::Insert(std::vector<QVariant> stored) {
 
 void TableData::Update(quint32 row, std::vector<QVariant> stored) {
     UnindexRow(row);
-    // Cursors find the row's old place by its old values; a batch needs none.
-    const std::vector<QVariant> old = m_batchDepth > 0 ? std::vector<QVariant>() : m_rows.Values(row);
+    const std::vector<QVariant> old = ValuesForCursors(row);
     m_rows.Set(row, std::move(stored));
     IndexRow(row);
     changedKeys.insert(m_rows.Key(row));
@@ -192,9 +191,14 @@ void TableData::ForgetRow(quint32 row) {
     const qint64 key = m_rows.Key(row);
     changedKeys.remove(key);
     removedKeys.insert(key);
-    const std::vector<QVariant> old = m_batchDepth > 0 ? std::vector<QVariant>() : m_rows.Values(row);
+    const std::vector<QVariant> old = ValuesForCursors(row);
     m_rows.Kill(row);
     NotifyCursors(row, &old, true);
+}
+
+// Cursors find a changed row's old place by its old values; in a batch they need none.
+std::vector<QVariant> TableData::ValuesForCursors(quint32 row) const {
+    return m_batchDepth > 0 ? std::vector<QVariant>() : m_rows.Values(row);
 }
 
 void TableData::RemoveRows(const std::vector<quint32>& rows) {

@@ -92,6 +92,7 @@ private:
     void IndexRow(quint32 row);
     void UnindexRow(quint32 row);
     void ForgetRow(quint32 row);
+    std::vector<QVariant> ValuesForCursors(quint32 row) const;
 
     TableDef m_def;
     RowStore m_rows;
