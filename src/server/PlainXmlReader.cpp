@@ -161,8 +161,8 @@ PlainXmlReader::Token PlainXmlReader::Next() {
         if (LooksAt(QLatin1String("<!--"))) {
             if (!SkipComment())
                 return GiveUp();
-        } else if (m_at == 0 && (LooksAt(QLatin1String("<?xml ")) || LooksAt(QLatin1String("<?xml\t")) ||
-                                 LooksAt(QLatin1String("<?xml\n")) || LooksAt(QLatin1String("<?xml\r")))) {
+        } else if (m_at == 0 && LooksAt(QLatin1String("<?xml")) && m_size > 5 &&
+                   IsBlank(m_text[5].unicode())) {
             if (!SkipDeclaration())
                 return GiveUp();
         } else if (LooksAt(QLatin1String("</"))) {
