@@ -112,7 +112,12 @@ void MainShell::CentreOverMainWindow(QWidget& window) const {
     // the owner.
     const QScreen* owner = m_window.screen();
     const QRect area = m_window.isVisible() || !owner ? m_window.frameGeometry() : owner->availableGeometry();
-    window.move(CenteredTopLeft(area, window.frameGeometry().size()));
+    const QSize size = window.frameGeometry().size();
+    const QPoint centred = CenteredTopLeft(area, size);
+    // A window wider or taller than the main window, over one at the screen's edge, stays whole
+    // on the screen: the whole of it counts as its title bar.
+    window.move(owner ? KeepTitleBarOnScreen(centred, size.width(), size.height(), owner->availableGeometry())
+                      : centred);
 }
 
 int MainShell::ShowModalCentred(QDialog* dialog) {
