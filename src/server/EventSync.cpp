@@ -10,8 +10,6 @@
 #include "store/DataModule.h"
 #include "tracking/TrackingDisplay.h"
 
-#include <cmath>
-
 namespace {
 const QString kPath = QStringLiteral("/api/qvevents/sync/");
 const QString kCaption = QStringLiteral("Sync Error");
@@ -21,10 +19,6 @@ const QString kDummy = QStringLiteral("DUMMY");
 QString WithText(const QString& sLead, const std::optional<QString>& text) {
     const QString value = text.value_or(QString());
     return value.isEmpty() ? sLead : sLead + QLatin1Char(' ') + value;
-}
-
-double LocalDayOf(double utc) {
-    return std::floor(UTCDateTimeToLocalDateTime(utc));
 }
 } // namespace
 
@@ -254,7 +248,7 @@ void EventSync::ReselectEvent(const RememberedEvent& event) {
         const double today = DateToDayCount(m_clock.now().date());
         for (events.First(); !events.Eof(); events.Next()) {
             const Field date = events.FieldByName(QStringLiteral("QvEventUTCDate"));
-            if (!date.IsNull() && LocalDayOf(date.AsDateTime()) == today)
+            if (!date.IsNull() && UTCDateTimeToLocalDay(date.AsDateTime()) == today)
                 break;
         }
     });

@@ -7,8 +7,6 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <cmath>
-
 namespace {
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
 
@@ -229,11 +227,6 @@ int WholeNumberOrZero(const QString& text) {
     return isNumber ? number : 0;
 }
 
-// The event's day in local time, at midnight.
-double LocalDay(double utc) {
-    return std::floor(UTCDateTimeToLocalDateTime(utc));
-}
-
 QVariant ReadValue(const QString& text, Read kind) {
     switch (kind) {
     case Read::Boolean:
@@ -245,7 +238,7 @@ QVariant ReadValue(const QString& text, Read kind) {
     case Read::DateTime:
         return QvStringToDateTime(text);
     case Read::EventDate:
-        return LocalDay(QvStringToDateTime(text));
+        return UTCDateTimeToLocalDay(QvStringToDateTime(text));
     case Read::Text:
     case Read::Elsewhere:
         break;

@@ -206,6 +206,10 @@ double UTCDateTimeToLocalDateTime(double utc) {
     return DateTimeToDayCount(QDateTime(local.date(), local.time()));
 }
 
+double UTCDateTimeToLocalDay(double utc) {
+    return std::floor(UTCDateTimeToLocalDateTime(utc));
+}
+
 double UTCDateTimeToLocalDateTimeCached(double utc) {
     static QHash<qint64, double> offsets;
     // Whole milliseconds first, so an instant on a quarter hour never falls into the one before.

@@ -46,6 +46,8 @@ double QvStringToDateTime(const QString& sDate);
 // other side of a daylight-saving change keeps its own offset.
 double LocalDateTimeToUTCDateTime(double local);
 double UTCDateTimeToLocalDateTime(double utc);
+// The local day of a UTC instant, at midnight.
+double UTCDateTimeToLocalDay(double utc);
 // The same for many instants: UTCDateTimeToLocalDateTime asks the system for the zone on every
 // call, which costs more than the rest of a list sort or an export. Zone offsets only change on
 // quarter hours, so one answer per quarter hour serves every instant within it.
