@@ -7,21 +7,12 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QSizeF>
 
 namespace {
 const QString kCardSN = QStringLiteral("CardSN");
 const QString kImage = QStringLiteral("Image");
 } // namespace
-
-QSizeF FitPhotoBox(const QSizeF& maxBox, const QSize& picture) {
-    const double r = double(picture.width()) / picture.height();
-    QSizeF box = maxBox;
-    if (maxBox.width() / maxBox.height() >= r)
-        box.setWidth(box.height() * r);
-    else
-        box.setHeight(box.width() / r);
-    return box;
-}
 
 AgentPhotos::AgentPhotos(DataModule& dm, TrackingDisplay& display, ProgramState& state, Shell& shell)
     : m_dm(dm), m_display(display), m_state(state), m_shell(shell) {}
@@ -53,7 +44,7 @@ void AgentPhotos::Cache(const QString& sCardSN, const QByteArray& bytes) {
         agentData.FieldByName(kCardSN).AsString() == sCardSN)
         CacheInCurrentRecord(sCardSN, bytes);
     else
-        CacheInOtherRecord(sCardSN, bytes);
+        m_dm.SetAgentValue(sCardSN, kImage, bytes);
     m_dm.Save();
 }
 
@@ -67,19 +58,6 @@ void AgentPhotos::CacheInCurrentRecord(const QString& sCardSN, const QByteArray&
         if (m_popupWinner)
             m_popupWinner();
     }
-}
-
-// The table's current record stays where it is.
-void AgentPhotos::CacheInOtherRecord(const QString& sCardSN, const QByteArray& bytes) {
-    std::unique_ptr<Cursor> photos = m_dm.cdsAgentData.Clone();
-    if (photos->Locate(kCardSN, sCardSN, LocateMode::Exact)) {
-        photos->Edit();
-    } else {
-        photos->Append();
-        photos->FieldByName(kCardSN).SetAsString(sCardSN);
-    }
-    photos->FieldByName(kImage).SetAsBytes(bytes);
-    photos->Post();
 }
 
 void AgentPhotos::ShowOnTrack(const TAgentImage& image) {
@@ -105,7 +83,10 @@ void AgentPhotos::ShowPicture(const QByteArray& bytes) {
         m_shell.Status(reader.errorString(), true);
         return;
     }
-    const QSizeF box = FitPhotoBox({m_state.fMaxPhotoWidth, m_state.fMaxPhotoHeight}, picture.size());
+    // The largest box of the picture's shape within the photo box.
+    const QSizeF box =
+        QSizeF(picture.size())
+            .scaled(QSizeF(m_state.fMaxPhotoWidth, m_state.fMaxPhotoHeight), Qt::KeepAspectRatio);
     m_display.Show([&](TrackingScreenState& s) {
         s.photoWidth = float(box.width());
         s.photoHeight = float(box.height());

@@ -2,17 +2,12 @@
 
 #include "photos/PhotoDownloader.h"
 
-#include <QSize>
-#include <QSizeF>
 #include <functional>
 
 class DataModule;
 class Shell;
 class TrackingDisplay;
 struct ProgramState;
-
-// The photo box's size for a picture: the largest box of the picture's shape within maxBox.
-QSizeF FitPhotoBox(const QSizeF& maxBox, const QSize& picture);
 
 // What becomes of downloaded photos: cached in AgentData, shown on the Track view when they
 // belong to the attendee shown there, and failures reported. Also empties the cache.
@@ -30,7 +25,6 @@ public:
 private:
     void Cache(const QString& sCardSN, const QByteArray& bytes);
     void CacheInCurrentRecord(const QString& sCardSN, const QByteArray& bytes);
-    void CacheInOtherRecord(const QString& sCardSN, const QByteArray& bytes);
     void ShowOnTrack(const TAgentImage& image);
     void ShowPicture(const QByteArray& bytes);
 

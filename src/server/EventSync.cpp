@@ -72,8 +72,7 @@ bool EventSync::JudgeFailedRequest(const ServiceReply& reply) {
     }
     m_shell.Status(QStringLiteral("Failed to sync data. ") + reply.message, true);
     QString sText = QStringLiteral("Failed to Sync data. ") + reply.message;
-    if (!reply.message.isEmpty() &&
-        QStringLiteral("Could not load SSL library.").contains(reply.message, Qt::CaseInsensitive))
+    if (!reply.message.isEmpty() && kNoTlsLibrary.contains(reply.message, Qt::CaseInsensitive))
         sText +=
             QStringLiteral("\r\nPlease make sure libeay32.dll and ssleay32.dll\r\nare in the same folder as "
                            "Attendra.");
@@ -184,27 +183,17 @@ void EventSync::DownloadAttendance(const std::vector<ReplyRecord>& records) {
     // Events are not batched: each event's post makes the lists follow the selected event,
     // which reads the events' own list.
     const ChangeBatch batch(m_dm.cdsAttendance);
-    Download(m_dm.cdsAttendance, records, QStringLiteral("Error downloading attendances. "),
-             [this](Cursor& cursor, const ReplyRecord& record) {
-                 FillAttendance(cursor, record);
-                 if (const std::optional<QString> url = AttendanceValue(record, "PhotoURL"))
-                     CachePhoto(cursor.FieldByName(QStringLiteral("CardSN")).AsString(), *url);
-             });
+    Download(m_dm.cdsAttendance, records, QStringLiteral("Error downloading attendances. "), FillAttendance,
+             [this](const ReplyRecord& record) { CachePhoto(record); });
 }
 
-// A photo address without a card serial number has nothing to be kept under and is left out.
-void EventSync::CachePhoto(const QString& sCardSN, const QString& sPhotoURL) {
-    if (sCardSN.isEmpty())
-        return;
-    auto photos = m_dm.cdsAgentData.Clone();
-    if (photos->Locate(QStringLiteral("CardSN"), sCardSN, LocateMode::Exact)) {
-        photos->Edit();
-    } else {
-        photos->Append();
-        photos->FieldByName(QStringLiteral("CardSN")).SetAsString(sCardSN);
-    }
-    photos->FieldByName(QStringLiteral("PhotoURL")).SetAsString(sPhotoURL);
-    photos->Post();
+// Once its record is in: a photo address without a card serial number has nothing to be kept
+// under and is left out.
+void EventSync::CachePhoto(const ReplyRecord& record) {
+    const std::optional<QString> url = AttendanceValue(record, "PhotoURL");
+    const QString sCardSN = AttendanceValue(record, "CardSN").value_or(QString());
+    if (url && !sCardSN.isEmpty())
+        m_dm.SetAgentValue(sCardSN, QStringLiteral("PhotoURL"), *url);
 }
 
 void EventSync::DownloadInvitations(const std::vector<ReplyRecord>& records) {
@@ -290,9 +279,8 @@ QStringList EventSync::RecentEventIDs(const std::function<bool(int index, double
         return ids;
     auto events = m_dm.cdsEvents.Clone();
     events->SetIndexName(QStringLiteral("Event Date"), true);
+    events->ApplyFilter(NotDeleted());
     for (events->First(); !events->Eof(); events->Next()) {
-        if (events->FieldByName(QStringLiteral("Deleted")).AsBoolean())
-            continue;
         if (!take(static_cast<int>(ids.size()),
                   events->FieldByName(QStringLiteral("QvEventUTCDate")).AsDateTime()))
             break;

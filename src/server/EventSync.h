@@ -57,7 +57,7 @@ private:
     void DownloadAttendance(const std::vector<ReplyRecord>& records);
     void DownloadInvitations(const std::vector<ReplyRecord>& records);
     void FollowToServerID(const QString& sInternalID, const QString& sEventID);
-    void CachePhoto(const QString& sCardSN, const QString& sPhotoURL);
+    void CachePhoto(const ReplyRecord& record);
     // Appends and posts one record per element; a failing element is dropped and reported.
     using Fill = std::function<void(Cursor&, const ReplyRecord&)>;
     using AfterPost = std::function<void(const ReplyRecord&)>;

@@ -6,7 +6,7 @@
 // times faster, mostly because a value that needs no decoding is not copied.
 //
 // It gives up on anything else (a CDATA section, a DOCTYPE, a processing instruction, a
-// namespace prefix, a value holding markup or a carriage return, any error); the caller
+// namespace prefix, a value holding markup, any error); the caller
 // then reads the document again with QXmlStreamReader, which also words the errors. So what
 // it returns is only trusted when GaveUp() is false at the end.
 //

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
+const QString kNoTlsLibrary = QStringLiteral("Could not load SSL library.");
+
 namespace {
 constexpr qint64 kProgressThreshold = 1000;
 
@@ -60,8 +62,6 @@ ServiceReply Failure(RequestError error, const QString& message) {
     reply.message = message;
     return reply;
 }
-
-const QString kNoTlsLibrary = QStringLiteral("Could not load SSL library.");
 
 QString UntrustedCertificateText(const QList<QSslError>& errors) {
     QStringList reasons;

@@ -20,6 +20,9 @@ struct TimeOuts {
     int readMs = 60000;
 };
 
+// The message of a request that found no TLS library; the sync adds a hint to it.
+extern const QString kNoTlsLibrary;
+
 // How a request failed; the callers judge each kind differently.
 enum class RequestError { None, ConnectTimeOut, ReadTimeOut, ClosedGracefully, HttpStatus, Other };
 

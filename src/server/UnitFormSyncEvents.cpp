@@ -110,11 +110,11 @@ void TfrmSyncEvents::Prepare(const SyncEventsRequest& request) {
         setEventName(request.sEventName);
     setDefault();
     setDefaultSelected(request.bDefaultSelected);
-    if (!m_bDateDefaulted)
+    if (!m_bDefaulted) {
         dtpAfterDate->setDate(request.today.addDays(-7));
-    if (!m_bCountDefaulted)
         seLastEvents->setValue(1);
-    m_bDateDefaulted = m_bCountDefaulted = true;
+        m_bDefaulted = true;
+    }
     const SyncOption checked = CheckedOption();
     m_remembered = {seLastEvents->value(), dtpAfterDate->date(),
                     checked == SyncOption::Selected ? SyncOption::All : checked};

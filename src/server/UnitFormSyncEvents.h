@@ -54,7 +54,6 @@ private:
 
     SyncOption selectedRadioButton = SyncOption::All;
     std::optional<SyncOption> currentSelectedRadioButton;
-    bool m_bDateDefaulted = false;
-    bool m_bCountDefaulted = false;
+    bool m_bDefaulted = false; // the first-use date and count are set
     Remembered m_remembered;
 };

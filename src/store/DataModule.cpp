@@ -261,6 +261,19 @@ void DataModule::RefreshAttendance() {
     cdsAttendance.Refresh();
 }
 
+void DataModule::SetAgentValue(const QString& sCardSN, const QString& sField, const QVariant& value) {
+    const QString cardSN = QStringLiteral("CardSN");
+    auto agent = cdsAgentData.Clone();
+    if (agent->Locate(cardSN, sCardSN, LocateMode::Exact)) {
+        agent->Edit();
+    } else {
+        agent->Append();
+        agent->FieldByName(cardSN).SetAsString(sCardSN);
+    }
+    agent->FieldByName(sField).SetValue(value);
+    agent->Post();
+}
+
 void DataModule::Timer1Timer() {
     m_timer1->stop();
     ReportStoreErrors([this] { RefreshAttendance(); });

@@ -78,6 +78,10 @@ public:
     // Writes Attendance and shows it again, on the record it stood on.
     void RefreshAttendance();
 
+    // Sets one field of a card holder's AgentData record, made on first use; the main cursor
+    // stays where it is.
+    void SetAgentValue(const QString& sCardSN, const QString& sField, const QVariant& value);
+
     QTimer* tmrSave() const { return m_tmrSave; }
     QTimer* Timer1() const { return m_timer1; }
 

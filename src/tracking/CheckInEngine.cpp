@@ -613,16 +613,7 @@ void CheckInEngine::WriteOnlineRecord(Attempt& a) {
 void CheckInEngine::CachePhotoAddress(Attempt& a) {
     if (a.sCardSN.isEmpty())
         return;
-    std::unique_ptr<Cursor> photos = m_dm.cdsAgentData.Clone();
-    photos->ApplyFilter(Filter::FieldEquals(QStringLiteral("CardSN"), a.sCardSN));
-    if (photos->IsEmpty()) {
-        photos->Append();
-        photos->FieldByName(QStringLiteral("CardSN")).SetAsString(a.sCardSN);
-    } else {
-        photos->Edit();
-    }
-    photos->FieldByName(QStringLiteral("PhotoURL")).SetAsString(a.online.sPhotoURL);
-    photos->Post();
+    m_dm.SetAgentValue(a.sCardSN, QStringLiteral("PhotoURL"), a.online.sPhotoURL);
     if (!a.online.sPhotoURL.isEmpty())
         m_server.GetAgentPhoto(a.sCardSN, a.online.sPhotoURL);
 }
