@@ -16,8 +16,8 @@ Every test works in a namespace of its own: a request path that begins with /t/N
 folder DIR/t/NAME/, which holds
   state.json     written by the test: {"admin": {"user", "password"}, "lookup": {"user",
                  "secret"}, "cardholders": {CardSN: {"FirstName", "LastName", "Company",
-                 "Status", "ExternalID", "PIN", "PhotoUrl", "AdditionalInfo"}}, "events": [...],
-                 "invitations": [...]}; every key optional
+                 "Status", "ExternalID", "PIN", "PhotoUrl", "AdditionalInfo"}}, "sync": {"events":
+                 [...], "attendance": [...], "invitations": [...]}}; every key optional
   faults.json    written by the test: a list; each request takes the first entry off:
                  {"delay": seconds, "close": true, "status": N, "body": text,
                   "content_type": text, "code": text, "text": text, "chunked": true,
@@ -407,9 +407,9 @@ def serve(directory):
 def start(directory):
     stop(directory)
     os.makedirs(directory, exist_ok=True)
-    for stale in ("ports.json",):
-        if os.path.exists(os.path.join(directory, stale)):
-            os.unlink(os.path.join(directory, stale))
+    ports = os.path.join(directory, "ports.json")
+    if os.path.exists(ports):
+        os.unlink(ports)
     make_certificates(directory)
     with open(os.path.join(directory, "service.log"), "w") as log:
         child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", directory],
