@@ -263,9 +263,12 @@ bool InvitationList::ImportLines(const QStringList& lines, int& iCount) {
 }
 
 bool InvitationList::LocateInvitee(Cursor& all, const QString& sEventID, const InviteeLine& invitee) {
-    if (invitee.bCardOnly)
-        return all.Locate(QStringLiteral("EventID;CardSN"), {sEventID, *invitee.sCardSN},
-                          LocateMode::CaseInsensitive);
-    return all.Locate(QStringLiteral("EventID;ExternalID"), {sEventID, invitee.sExternalID},
-                      LocateMode::Exact);
+    if (!invitee.sExternalID.isEmpty())
+        return all.Locate(QStringLiteral("EventID;ExternalID"), {sEventID, invitee.sExternalID},
+                          LocateMode::Exact);
+    // The empty member ID is shared: only the card can name the invitation.
+    if (!invitee.sCardSN || invitee.sCardSN->isEmpty())
+        return false;
+    return all.Locate(QStringLiteral("EventID;CardSN"), {sEventID, *invitee.sCardSN},
+                      LocateMode::CaseInsensitive);
 }

@@ -52,7 +52,8 @@ private:
     // Marks an uploaded invitation for deletion at the next sync, removes a local one.
     void DeleteOrMark(Cursor& invitation);
     bool ImportLines(const QStringList& lines, int& iCount);
-    // Finds the line's invitation among all of the event's, deleted ones included.
+    // Finds the line's invitation among all of the event's, deleted ones included: by member ID,
+    // or by card when the line has no member ID.
     bool LocateInvitee(Cursor& all, const QString& sEventID, const InviteeLine& invitee);
     void ShowInvitations();
 
