@@ -57,25 +57,18 @@ QString InvitationCardSNProblem(const QString& sCardSN) {
 
 InvitationList::InvitationList(DataModule& dm, Shell& shell) : m_dm(dm), m_shell(shell) {}
 
-bool InvitationList::HasSelectedEvent() const {
-    return m_dm.cdsEvents.Active() && !m_dm.cdsEvents.IsEmpty();
-}
-
-QString InvitationList::SelectedEventID() const {
-    return m_dm.cdsEvents.FieldByName(kEventID).AsString();
-}
-
 void InvitationList::ShowInvitations() {
     if (m_showInvitations)
         m_showInvitations();
 }
 
 void InvitationList::DoNewInvitation() {
-    if (!HasSelectedEvent())
+    const std::optional<QString> sEventID = m_dm.SelectedEventID();
+    if (!sEventID)
         return;
     Table& invitations = m_dm.cdsInvitations;
     invitations.Append();
-    invitations.FieldByName(kEventID).SetAsString(SelectedEventID());
+    invitations.FieldByName(kEventID).SetAsString(*sEventID);
     invitations.FieldByName(kCardSN).SetAsString(QString());
     invitations.FieldByName(kUploaded).SetAsBoolean(false);
     invitations.FieldByName(kDeleted).SetAsBoolean(false);
@@ -160,7 +153,7 @@ void InvitationList::DeleteOrMark(Cursor& invitation) {
 
 void InvitationList::DoDeleteInvitation() {
     Table& invitations = m_dm.cdsInvitations;
-    if (!HasSelectedEvent() || !invitations.Active() || invitations.IsEmpty())
+    if (!m_dm.SelectedEventID() || !invitations.Active() || invitations.IsEmpty())
         return;
     const QString sCardSN = invitations.FieldByName(kCardSN).AsString();
     if (!sCardSN.isEmpty() &&
@@ -176,7 +169,7 @@ void InvitationList::DoDeleteInvitation() {
 
 void InvitationList::DoDeleteAllInvitations() {
     Table& invitations = m_dm.cdsInvitations;
-    if (!HasSelectedEvent() || !invitations.Active() || invitations.IsEmpty())
+    if (!m_dm.SelectedEventID() || !invitations.Active() || invitations.IsEmpty())
         return;
     const QString sName = m_dm.cdsEvents.FieldByName(QStringLiteral("Name")).AsString();
     if (m_shell.CustomMessageDlg(
@@ -198,7 +191,8 @@ void InvitationList::DoDeleteAllInvitations() {
 
 void InvitationList::DoImportInvitees() {
     Table& events = m_dm.cdsEvents;
-    if (!HasSelectedEvent() || SelectedEventID().isEmpty())
+    const std::optional<QString> sEventID = m_dm.SelectedEventID();
+    if (!sEventID || sEventID->isEmpty())
         return;
     ImportInviteesRequest request{QStringLiteral("Import Invitations (") +
                                       events.FieldByName(QStringLiteral("Name")).AsString() +
@@ -217,7 +211,7 @@ void InvitationList::DoImportInvitees() {
         request.lines = result.lines;
     }
     int iCount = 0;
-    if (!ImportLines(result.lines, iCount)) {
+    if (!ImportLines(*sEventID, result.lines, iCount)) {
         m_dm.Save();
         return;
     }
@@ -228,9 +222,8 @@ void InvitationList::DoImportInvitees() {
     m_dm.SaveNow();
 }
 
-bool InvitationList::ImportLines(const QStringList& lines, int& iCount) {
+bool InvitationList::ImportLines(const QString& sEventID, const QStringList& lines, int& iCount) {
     FrozenViews frozen(m_freezeView);
-    const QString sEventID = SelectedEventID();
     auto all = m_dm.cdsInvitations.Clone();
     for (int i = 0; i < lines.size(); ++i) {
         const std::optional<InviteeLine> invitee = ParseInviteeLine(lines.at(i));

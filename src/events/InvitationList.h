@@ -47,11 +47,9 @@ private:
     bool CheckCardSN(Cursor& invitation);
     // An invitation of the same event with the same member ID: revives a deleted one, refuses a live one.
     InvitationEntry CheckDuplicateExternalID(Cursor& invitation);
-    bool HasSelectedEvent() const;
-    QString SelectedEventID() const;
     // Marks an uploaded invitation for deletion at the next sync, removes a local one.
     void DeleteOrMark(Cursor& invitation);
-    bool ImportLines(const QStringList& lines, int& iCount);
+    bool ImportLines(const QString& sEventID, const QStringList& lines, int& iCount);
     // Finds the line's invitation among all of the event's, deleted ones included: by member ID,
     // or by card when the line has no member ID.
     bool LocateInvitee(Cursor& all, const QString& sEventID, const InviteeLine& invitee);

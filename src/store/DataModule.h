@@ -78,6 +78,9 @@ public:
     // Writes Attendance and shows it again, on the record it stood on.
     void RefreshAttendance();
 
+    // The selected event's identifier, or nothing when no event is visible.
+    std::optional<QString> SelectedEventID();
+
     QTimer* tmrSave() const { return m_tmrSave; }
     QTimer* Timer1() const { return m_timer1; }
 
@@ -87,8 +90,6 @@ private:
     void AttachAttendanceRules();
     void AttachInvitationsRules();
     void FilterToCurrentEvent();
-    // The current event's identifier, or nothing when no event is visible.
-    std::optional<QString> CurrentEventFilterKey();
     bool LoadTable(Table& table, const QString& dataFolder);
     void ShowRecoveryDialog(Table& table);
     void tmrSaveTimer();
