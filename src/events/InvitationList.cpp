@@ -4,6 +4,7 @@
 #include "events/FrozenViews.h"
 #include "events/InviteeCsv.h"
 #include "store/DataModule.h"
+#include "tracking/Identifiers.h"
 
 namespace {
 const QString kEventID = QStringLiteral("EventID");
@@ -11,15 +12,6 @@ const QString kCardSN = QStringLiteral("CardSN");
 const QString kExternalID = QStringLiteral("ExternalID");
 const QString kDeleted = QStringLiteral("Deleted");
 const QString kUploaded = QStringLiteral("Uploaded");
-constexpr int kCardSNLength = 10;
-
-bool IsDigits(QStringView text) {
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 // The line's values over the invitation's fields; an absent value leaves its field alone.
 void SetInviteeValues(Cursor& invitation, const InviteeLine& invitee) {
     const std::pair<const char*, const std::optional<QString>*> values[] = {
@@ -36,24 +28,6 @@ void ErrorBox(Shell& shell, const QString& sMessage, const QString& sCaption) {
     shell.CustomMessageDlg(sMessage, MsgDlgType::mtError, mbOK, mbOK, sCaption);
 }
 } // namespace
-
-QString InvitationCardSNProblem(const QString& sCardSN) {
-    const QString s = sCardSN.trimmed().toUpper();
-    if (s.isEmpty() || s == QLatin1String("NONE"))
-        return QString();
-    if (s.size() < kCardSNLength)
-        return QStringLiteral("Invalid CardSN. A CardSN is 10 characters long. Enter a valid CardSN.");
-    if (s.at(0) < QLatin1Char('A') || s.at(0) > QLatin1Char('Z'))
-        return QStringLiteral("Invalid CardSN. A CardSN starts with a single letter. Enter a valid CardSN.");
-    // Nine decimal digits: no sign, blank or hexadecimal form slips through as a number.
-    const QStringView digits = QStringView(s).mid(1, kCardSNLength - 1);
-    const qint64 n = IsDigits(digits) ? digits.toLongLong() : -1;
-    if (n < 1)
-        return QStringLiteral("Invalid CardSN. A CardSN ends with a 9 digit number. Enter a valid CardSN.");
-    if (n % 7 != 0)
-        return QStringLiteral("Invalid CardSN. Check your typing.");
-    return QString();
-}
 
 InvitationList::InvitationList(DataModule& dm, Shell& shell) : m_dm(dm), m_shell(shell) {}
 

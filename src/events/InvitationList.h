@@ -8,10 +8,6 @@ class DataModule;
 class Shell;
 struct InviteeLine;
 
-// What a Tallybadge serial number on an invitation lacks, as the message to show; empty when
-// it may be stored. An empty number and "none" in any case stand for no card.
-QString InvitationCardSNProblem(const QString& sCardSN);
-
 // What became of a value typed into an invitation.
 enum class InvitationEntry { Stored, Refused, Revived };
 
