@@ -24,6 +24,14 @@ void SetInviteeValues(Cursor& invitation, const InviteeLine& invitee) {
             invitation.FieldByName(QLatin1String(field)).SetAsString(**value);
 }
 
+// Kept for the sync, which tells the server to delete it.
+void MarkDeleted(Cursor& invitation) {
+    invitation.Edit();
+    invitation.FieldByName(kDeleted).SetAsBoolean(true);
+    invitation.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
+    invitation.Post();
+}
+
 void ErrorBox(Shell& shell, const QString& sMessage, const QString& sCaption) {
     shell.CustomMessageDlg(sMessage, MsgDlgType::mtError, mbOK, mbOK, sCaption);
 }
@@ -115,14 +123,10 @@ InvitationEntry InvitationList::CheckDuplicateExternalID(Cursor& invitation) {
 }
 
 void InvitationList::DeleteOrMark(Cursor& invitation) {
-    if (!invitation.FieldByName(kUploaded).AsBoolean()) {
+    if (invitation.FieldByName(kUploaded).AsBoolean())
+        MarkDeleted(invitation);
+    else
         invitation.Delete();
-        return;
-    }
-    invitation.Edit();
-    invitation.FieldByName(kDeleted).SetAsBoolean(true);
-    invitation.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
-    invitation.Post();
 }
 
 void InvitationList::DoDeleteInvitation() {
@@ -154,10 +158,18 @@ void InvitationList::DoDeleteAllInvitations() {
         return;
     {
         FrozenViews frozen(m_freezeView);
-        auto shown = invitations.Clone();
-        shown->ApplyFilter(invitations.GetFilter());
-        for (shown->Last(); !shown->IsEmpty(); shown->Last())
-            DeleteOrMark(*shown);
+        static const Filter notUploaded = Filter::Parse(QStringLiteral("Uploaded = False"));
+        const Filter shown = invitations.GetFilter();
+        invitations.DeleteWhere(shown.And(notUploaded));
+        // What is left was uploaded. From the last back: marking one moves none before it,
+        // whether or not the list then hides it.
+        auto uploaded = invitations.Clone();
+        uploaded->SetIndexName(QString());
+        uploaded->ApplyFilter(shown);
+        for (int recNo = uploaded->RecordCount(); recNo > 0; --recNo) {
+            uploaded->SetRecNo(recNo);
+            MarkDeleted(*uploaded);
+        }
     }
     invitations.First();
     m_dm.Save();
