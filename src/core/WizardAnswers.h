@@ -2,6 +2,13 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+// The event types the host chooses from, in the order they are offered.
+inline QStringList EventTypes() {
+    return {QStringLiteral("Open House"), QStringLiteral("Meeting"), QStringLiteral("CE Course"),
+            QStringLiteral("Custom Event"), QStringLiteral("Training")};
+}
 
 // What the wizard's inputs hold; a default-constructed one is the wizard's starting state
 // (apart from the date, which the window sets to today).

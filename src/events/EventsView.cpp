@@ -1,6 +1,7 @@
 #include "events/EventsView.h"
 
 #include "core/Shell.h"
+#include "core/WizardAnswers.h"
 #include "events/EventLifecycle.h"
 #include "events/FieldEditing.h"
 #include "events/MemoEdit.h"
@@ -25,10 +26,6 @@
 
 namespace {
 const int kDescriptionLength = 255;
-const QStringList kEventTypes = {QStringLiteral("Open House"), QStringLiteral("Meeting"),
-                                 QStringLiteral("CE Course"), QStringLiteral("Custom Event"),
-                                 QStringLiteral("Training")};
-
 } // namespace
 
 EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& server, Shell& shell,
@@ -96,7 +93,7 @@ QWidget* EventsView::BuildDetails() {
 
     auto* typeGroup = new QGroupBox(QStringLiteral("Event Type:"), m_details);
     dbcbEventType = Named(new QComboBox(typeGroup), "dbcbEventType");
-    dbcbEventType->addItems(kEventTypes);
+    dbcbEventType->addItems(EventTypes());
     (new QVBoxLayout(typeGroup))->addWidget(dbcbEventType);
     form->addRow(typeGroup);
 
@@ -210,7 +207,7 @@ void EventsView::ShowSelectedEvent() {
     for (const auto& [edit, field] : m_lineEdits)
         if (edit->text() != text(field))
             edit->setText(text(field));
-    dbcbEventType->setCurrentIndex(kEventTypes.indexOf(text("QvEventType")));
+    dbcbEventType->setCurrentIndex(EventTypes().indexOf(text("QvEventType")));
     dbseCreditHours->setValue(bHasEvent ? events.FieldByName(QStringLiteral("CEHours")).AsInteger() : 0);
     QDate date = dtpEventDate->minimumDate();
     if (bHasEvent && !events.FieldByName(QStringLiteral("QvEventUTCDate")).IsNull())

@@ -4,6 +4,7 @@
 #include "events/FrozenViews.h"
 #include "events/InviteeCsv.h"
 #include "store/DataModule.h"
+#include "tracking/Identifiers.h"
 
 namespace {
 const QString kEventID = QStringLiteral("EventID");
@@ -11,15 +12,6 @@ const QString kCardSN = QStringLiteral("CardSN");
 const QString kExternalID = QStringLiteral("ExternalID");
 const QString kDeleted = QStringLiteral("Deleted");
 const QString kUploaded = QStringLiteral("Uploaded");
-constexpr int kCardSNLength = 10;
-
-bool IsDigits(QStringView text) {
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 // The line's values over the invitation's fields; an absent value leaves its field alone.
 void SetInviteeValues(Cursor& invitation, const InviteeLine& invitee) {
     const std::pair<const char*, const std::optional<QString>*> values[] = {
@@ -32,38 +24,20 @@ void SetInviteeValues(Cursor& invitation, const InviteeLine& invitee) {
             invitation.FieldByName(QLatin1String(field)).SetAsString(**value);
 }
 
+// Kept for the sync, which tells the server to delete it.
+void MarkDeleted(Cursor& invitation) {
+    invitation.Edit();
+    invitation.FieldByName(kDeleted).SetAsBoolean(true);
+    invitation.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
+    invitation.Post();
+}
+
 void ErrorBox(Shell& shell, const QString& sMessage, const QString& sCaption) {
     shell.CustomMessageDlg(sMessage, MsgDlgType::mtError, mbOK, mbOK, sCaption);
 }
 } // namespace
 
-QString InvitationCardSNProblem(const QString& sCardSN) {
-    const QString s = sCardSN.trimmed().toUpper();
-    if (s.isEmpty() || s == QLatin1String("NONE"))
-        return QString();
-    if (s.size() < kCardSNLength)
-        return QStringLiteral("Invalid CardSN. A CardSN is 10 characters long. Enter a valid CardSN.");
-    if (s.at(0) < QLatin1Char('A') || s.at(0) > QLatin1Char('Z'))
-        return QStringLiteral("Invalid CardSN. A CardSN starts with a single letter. Enter a valid CardSN.");
-    // Nine decimal digits: no sign, blank or hexadecimal form slips through as a number.
-    const QStringView digits = QStringView(s).mid(1, kCardSNLength - 1);
-    const qint64 n = IsDigits(digits) ? digits.toLongLong() : -1;
-    if (n < 1)
-        return QStringLiteral("Invalid CardSN. A CardSN ends with a 9 digit number. Enter a valid CardSN.");
-    if (n % 7 != 0)
-        return QStringLiteral("Invalid CardSN. Check your typing.");
-    return QString();
-}
-
 InvitationList::InvitationList(DataModule& dm, Shell& shell) : m_dm(dm), m_shell(shell) {}
-
-bool InvitationList::HasSelectedEvent() const {
-    return m_dm.cdsEvents.Active() && !m_dm.cdsEvents.IsEmpty();
-}
-
-QString InvitationList::SelectedEventID() const {
-    return m_dm.cdsEvents.FieldByName(kEventID).AsString();
-}
 
 void InvitationList::ShowInvitations() {
     if (m_showInvitations)
@@ -71,11 +45,12 @@ void InvitationList::ShowInvitations() {
 }
 
 void InvitationList::DoNewInvitation() {
-    if (!HasSelectedEvent())
+    const std::optional<QString> sEventID = m_dm.SelectedEventID();
+    if (!sEventID)
         return;
     Table& invitations = m_dm.cdsInvitations;
     invitations.Append();
-    invitations.FieldByName(kEventID).SetAsString(SelectedEventID());
+    invitations.FieldByName(kEventID).SetAsString(*sEventID);
     invitations.FieldByName(kCardSN).SetAsString(QString());
     invitations.FieldByName(kUploaded).SetAsBoolean(false);
     invitations.FieldByName(kDeleted).SetAsBoolean(false);
@@ -148,19 +123,15 @@ InvitationEntry InvitationList::CheckDuplicateExternalID(Cursor& invitation) {
 }
 
 void InvitationList::DeleteOrMark(Cursor& invitation) {
-    if (!invitation.FieldByName(kUploaded).AsBoolean()) {
+    if (invitation.FieldByName(kUploaded).AsBoolean())
+        MarkDeleted(invitation);
+    else
         invitation.Delete();
-        return;
-    }
-    invitation.Edit();
-    invitation.FieldByName(kDeleted).SetAsBoolean(true);
-    invitation.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
-    invitation.Post();
 }
 
 void InvitationList::DoDeleteInvitation() {
     Table& invitations = m_dm.cdsInvitations;
-    if (!HasSelectedEvent() || !invitations.Active() || invitations.IsEmpty())
+    if (!m_dm.SelectedEventID() || !invitations.Active() || invitations.IsEmpty())
         return;
     const QString sCardSN = invitations.FieldByName(kCardSN).AsString();
     if (!sCardSN.isEmpty() &&
@@ -176,7 +147,7 @@ void InvitationList::DoDeleteInvitation() {
 
 void InvitationList::DoDeleteAllInvitations() {
     Table& invitations = m_dm.cdsInvitations;
-    if (!HasSelectedEvent() || !invitations.Active() || invitations.IsEmpty())
+    if (!m_dm.SelectedEventID() || !invitations.Active() || invitations.IsEmpty())
         return;
     const QString sName = m_dm.cdsEvents.FieldByName(QStringLiteral("Name")).AsString();
     if (m_shell.CustomMessageDlg(
@@ -187,10 +158,18 @@ void InvitationList::DoDeleteAllInvitations() {
         return;
     {
         FrozenViews frozen(m_freezeView);
-        auto shown = invitations.Clone();
-        shown->ApplyFilter(invitations.GetFilter());
-        for (shown->Last(); !shown->IsEmpty(); shown->Last())
-            DeleteOrMark(*shown);
+        static const Filter notUploaded = Filter::Parse(QStringLiteral("Uploaded = False"));
+        const Filter shown = invitations.GetFilter();
+        invitations.DeleteWhere(shown.And(notUploaded));
+        // What is left was uploaded. From the last back: marking one moves none before it,
+        // whether or not the list then hides it.
+        auto uploaded = invitations.Clone();
+        uploaded->SetIndexName(QString());
+        uploaded->ApplyFilter(shown);
+        for (int recNo = uploaded->RecordCount(); recNo > 0; --recNo) {
+            uploaded->SetRecNo(recNo);
+            MarkDeleted(*uploaded);
+        }
     }
     invitations.First();
     m_dm.Save();
@@ -198,7 +177,8 @@ void InvitationList::DoDeleteAllInvitations() {
 
 void InvitationList::DoImportInvitees() {
     Table& events = m_dm.cdsEvents;
-    if (!HasSelectedEvent() || SelectedEventID().isEmpty())
+    const std::optional<QString> sEventID = m_dm.SelectedEventID();
+    if (!sEventID || sEventID->isEmpty())
         return;
     ImportInviteesRequest request{QStringLiteral("Import Invitations (") +
                                       events.FieldByName(QStringLiteral("Name")).AsString() +
@@ -217,7 +197,7 @@ void InvitationList::DoImportInvitees() {
         request.lines = result.lines;
     }
     int iCount = 0;
-    if (!ImportLines(result.lines, iCount)) {
+    if (!ImportLines(*sEventID, result.lines, iCount)) {
         m_dm.Save();
         return;
     }
@@ -228,9 +208,8 @@ void InvitationList::DoImportInvitees() {
     m_dm.SaveNow();
 }
 
-bool InvitationList::ImportLines(const QStringList& lines, int& iCount) {
+bool InvitationList::ImportLines(const QString& sEventID, const QStringList& lines, int& iCount) {
     FrozenViews frozen(m_freezeView);
-    const QString sEventID = SelectedEventID();
     auto all = m_dm.cdsInvitations.Clone();
     for (int i = 0; i < lines.size(); ++i) {
         const std::optional<InviteeLine> invitee = ParseInviteeLine(lines.at(i));
@@ -263,9 +242,12 @@ bool InvitationList::ImportLines(const QStringList& lines, int& iCount) {
 }
 
 bool InvitationList::LocateInvitee(Cursor& all, const QString& sEventID, const InviteeLine& invitee) {
-    if (invitee.bCardOnly)
-        return all.Locate(QStringLiteral("EventID;CardSN"), {sEventID, *invitee.sCardSN},
-                          LocateMode::CaseInsensitive);
-    return all.Locate(QStringLiteral("EventID;ExternalID"), {sEventID, invitee.sExternalID},
-                      LocateMode::Exact);
+    if (!invitee.sExternalID.isEmpty())
+        return all.Locate(QStringLiteral("EventID;ExternalID"), {sEventID, invitee.sExternalID},
+                          LocateMode::Exact);
+    // The empty member ID is shared: only the card can name the invitation.
+    if (!invitee.sCardSN || invitee.sCardSN->isEmpty())
+        return false;
+    return all.Locate(QStringLiteral("EventID;CardSN"), {sEventID, *invitee.sCardSN},
+                      LocateMode::CaseInsensitive);
 }

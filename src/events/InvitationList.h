@@ -8,10 +8,6 @@ class DataModule;
 class Shell;
 struct InviteeLine;
 
-// What a Tallybadge serial number on an invitation lacks, as the message to show; empty when
-// it may be stored. An empty number and "none" in any case stand for no card.
-QString InvitationCardSNProblem(const QString& sCardSN);
-
 // What became of a value typed into an invitation.
 enum class InvitationEntry { Stored, Refused, Revived };
 
@@ -47,12 +43,11 @@ private:
     bool CheckCardSN(Cursor& invitation);
     // An invitation of the same event with the same member ID: revives a deleted one, refuses a live one.
     InvitationEntry CheckDuplicateExternalID(Cursor& invitation);
-    bool HasSelectedEvent() const;
-    QString SelectedEventID() const;
     // Marks an uploaded invitation for deletion at the next sync, removes a local one.
     void DeleteOrMark(Cursor& invitation);
-    bool ImportLines(const QStringList& lines, int& iCount);
-    // Finds the line's invitation among all of the event's, deleted ones included.
+    bool ImportLines(const QString& sEventID, const QStringList& lines, int& iCount);
+    // Finds the line's invitation among all of the event's, deleted ones included: by member ID,
+    // or by card when the line has no member ID.
     bool LocateInvitee(Cursor& all, const QString& sEventID, const InviteeLine& invitee);
     void ShowInvitations();
 

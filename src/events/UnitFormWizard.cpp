@@ -98,9 +98,7 @@ void TfrmWizard::BuildPages() {
         m_pages, "pnlEventType", QStringLiteral("Event Type"),
         QStringLiteral("Designate the type of event. If your event type isn't listed, choose Custom Event."));
     cbEventType = Named(new QComboBox, "cbEventType");
-    cbEventType->addItems({QStringLiteral("Open House"), QStringLiteral("Meeting"),
-                           QStringLiteral("CE Course"), QStringLiteral("Custom Event"),
-                           QStringLiteral("Training")});
+    cbEventType->addItems(EventTypes());
     page->addWidget(new QLabel(QStringLiteral("Select the type of event:")));
     page->addWidget(cbEventType);
 

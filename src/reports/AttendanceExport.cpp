@@ -66,16 +66,8 @@ bool AttendanceExport::OfferSync() {
     return true;
 }
 
-bool AttendanceExport::HasSelectedEvent() const {
-    return m_dm.cdsEvents.Active() && !m_dm.cdsEvents.IsEmpty();
-}
-
 bool AttendanceExport::SelectedEventUploaded() {
-    return HasSelectedEvent() && m_dm.cdsEvents.FieldByName(QStringLiteral("Uploaded")).AsBoolean();
-}
-
-QString AttendanceExport::SelectedEventID() {
-    return HasSelectedEvent() ? m_dm.cdsEvents.FieldByName(QStringLiteral("EventID")).AsString() : QString();
+    return m_dm.SelectedEventID() && m_dm.cdsEvents.FieldByName(QStringLiteral("Uploaded")).AsBoolean();
 }
 
 bool AttendanceExport::ConfirmOverwrite() {
@@ -93,7 +85,7 @@ void AttendanceExport::WriteFile(const QString& sPath, bool bExisted) {
                         : QStringLiteral("Error opening/creating CSV."));
         return;
     }
-    AttendanceCsv csv(m_dm.cdsAttendance, m_dm.cdsInvitations, SelectedEventID());
+    AttendanceCsv csv(m_dm.cdsAttendance, m_dm.cdsInvitations, m_dm.SelectedEventID().value_or(QString()));
     switch (csv.WriteTo(file)) {
     case CsvWriteResult::HeaderFailed:
         Failed(QStringLiteral("Error writing CSV headers."));

@@ -22,8 +22,6 @@ public:
 private:
     // Asks about the sync and runs it; false when the export must end here.
     bool OfferSync();
-    bool HasSelectedEvent() const;
-    QString SelectedEventID();
     bool SelectedEventUploaded();
     bool ConfirmOverwrite();
     void WriteFile(const QString& sPath, bool bExisted);

@@ -93,7 +93,7 @@ void DataModule::AttachEventsRules() {
     cdsEvents.AfterScroll.Add([this](Cursor&) { FilterToCurrentEvent(); });
     // A new event, or one whose identifier changed, gets its own lists once it is posted.
     cdsEvents.AfterPost().Add([this](Cursor&) {
-        if (CurrentEventFilterKey() != m_filteredEvent)
+        if (SelectedEventID() != m_filteredEvent)
             FilterToCurrentEvent();
     });
 }
@@ -127,7 +127,7 @@ void DataModule::AttachInvitationsRules() {
 void DataModule::FilterToCurrentEvent() {
     static const Filter noAttendance = Filter::Parse(QStringLiteral("EventID = 0"));
     static const Filter noInvitations = NotDeleted().And(noAttendance);
-    m_filteredEvent = CurrentEventFilterKey();
+    m_filteredEvent = SelectedEventID();
     if (!m_filteredEvent) {
         cdsAttendance.ApplyFilter(noAttendance);
         cdsInvitations.ApplyFilter(noInvitations);
@@ -138,7 +138,7 @@ void DataModule::FilterToCurrentEvent() {
     cdsInvitations.ApplyFilter(NotDeleted().And(Filter::FieldEquals(QStringLiteral("EventID"), sEventID)));
 }
 
-std::optional<QString> DataModule::CurrentEventFilterKey() {
+std::optional<QString> DataModule::SelectedEventID() {
     if (!cdsEvents.Active() || (cdsEvents.State() == DataSetState::Browse && cdsEvents.IsEmpty()))
         return std::nullopt;
     return cdsEvents.FieldByName(QStringLiteral("EventID")).AsString();

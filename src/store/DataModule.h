@@ -82,6 +82,9 @@ public:
     // stays where it is.
     void SetAgentValue(const QString& sCardSN, const QString& sField, const QVariant& value);
 
+    // The selected event's identifier, or nothing when no event is visible.
+    std::optional<QString> SelectedEventID();
+
     QTimer* tmrSave() const { return m_tmrSave; }
     QTimer* Timer1() const { return m_timer1; }
 
@@ -91,8 +94,6 @@ private:
     void AttachAttendanceRules();
     void AttachInvitationsRules();
     void FilterToCurrentEvent();
-    // The current event's identifier, or nothing when no event is visible.
-    std::optional<QString> CurrentEventFilterKey();
     bool LoadTable(Table& table, const QString& dataFolder);
     void ShowRecoveryDialog(Table& table);
     void tmrSaveTimer();

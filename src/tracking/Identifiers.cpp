@@ -81,6 +81,24 @@ bool FormatMatchesCardSN(const QString& sCardSN, Shell* shell) {
     return true;
 }
 
+QString InvitationCardSNProblem(const QString& sCardSN) {
+    const QString s = sCardSN.trimmed().toUpper();
+    if (s.isEmpty() || s == QLatin1String("NONE"))
+        return QString();
+    if (s.size() < kCardSNLength)
+        return QStringLiteral("Invalid CardSN. A CardSN is 10 characters long. Enter a valid CardSN.");
+    if (!IsAsciiLetter(s.at(0)))
+        return QStringLiteral("Invalid CardSN. A CardSN starts with a single letter. Enter a valid CardSN.");
+    // Nine decimal digits: no sign, blank or hexadecimal form slips through as a number.
+    const QString digits = s.mid(1, kCardSNLength - 1);
+    const qint64 n = FirstRejected(digits, IsAsciiDigit) < 0 ? digits.toLongLong() : -1;
+    if (n < 1)
+        return QStringLiteral("Invalid CardSN. A CardSN ends with a 9 digit number. Enter a valid CardSN.");
+    if (n % 7 != 0)
+        return QStringLiteral("Invalid CardSN. Check your typing.");
+    return QString();
+}
+
 bool ValidateEmailAddress(const QString& sEmailAddress, bool bDisplayMessage, Shell* shell,
                           const QString& sEntryBoxText) {
     const std::optional<QString> problem = EmailProblem(sEmailAddress, sEntryBoxText);

@@ -8,6 +8,10 @@ class Shell;
 // value is a multiple of 7. A wrong multiple is a typing error and is hinted in the status bar.
 bool FormatMatchesCardSN(const QString& sCardSN, Shell* shell = nullptr);
 
+// What a Tallybadge serial number on an invitation lacks, as the message to show; empty when
+// it may be stored. An empty number and "none" in any case stand for no card.
+QString InvitationCardSNProblem(const QString& sCardSN);
+
 // Whether a text is a plausible e-mail address. With bDisplayMessage the first failed check is
 // hinted in the status bar; the no-"@" hint is held back while the entry box holds a complete
 // serial number's worth of characters (sEntryBoxText).

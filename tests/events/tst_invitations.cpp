@@ -3,6 +3,7 @@
 #include "events/InvitationsListModel.h"
 #include "events/InvitationsView.h"
 #include "tracking/CursorTableView.h"
+#include "tracking/Identifiers.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -192,21 +192,22 @@ void TestInviteeImport::importMakesRevivesAndSkips() {
                                        {"Uploaded", true},
                                        {"Deleted", true}});
     Import({"m1,a000000007,jdoe,Jo@Example.com,1/2/2026", "", "M1,A000000014,OTHER,NULL,D",
-            "M2,NULL,NEWUSER,NULL,D2", "  A000000021  ", "M5,,NULL,NULL,D5", "M6,NULL,\"DOE, J\",E,D6"});
+            "M2,NULL,NEWUSER,NULL,D2", "  A000000021  ", "M5,,NULL,NULL,D5", "M6,NULL,\"DOE, J\",E,D6",
+            ",A000000035,NOID,NULL,D7"});
     QCOMPARE(m_tables->shell.importRequests.first().sCaption,
              QStringLiteral("Import Invitations (Open house)"));
     QVERIFY(m_tables->shell.importRequests.first().lines.isEmpty());
     QCOMPARE(m_tables->shell.LastStatus(),
-             QStringLiteral("Imported 5 Tallybadges. Be sure to sync before check-ins."));
+             QStringLiteral("Imported 6 Tallybadges. Be sure to sync before check-ins."));
     QVERIFY(m_tables->shell.statuses.last().logged);
     QVERIFY(QFile::exists(m_tables->dir.filePath(QStringLiteral("Invitations.cds"))));
-    QCOMPARE(m_tables->AllValues(Invitations(), "ExternalID"), (QStringList{"M2", "M1", "", "M5", "M6"}));
+    QCOMPARE(m_tables->AllValues(Invitations(), "ExternalID"), (QStringList{"M2", "M1", "", "M5", "M6", ""}));
     QCOMPARE(m_tables->AllValues(Invitations(), "CardSN"),
-             (QStringList{"A000000028", "A000000007", "A000000021", "", ""}));
+             (QStringList{"A000000028", "A000000007", "A000000021", "", "", "A000000035"}));
     QCOMPARE(m_tables->AllValues(Invitations(), "UserName"),
-             (QStringList{"NEWUSER", "JDOE", "", "", "DOE, J"}));
+             (QStringList{"NEWUSER", "JDOE", "", "", "DOE, J", "NOID"}));
     QCOMPARE(m_tables->AllValues(Invitations(), "EmailAddress"),
-             (QStringList{"", "JO@EXAMPLE.COM", "", "", "E"}));
+             (QStringList{"", "JO@EXAMPLE.COM", "", "", "E", ""}));
     // The revived one keeps its uploaded state and is marked for the sync.
     auto revived = Invitations().Clone();
     QVERIFY(revived->Locate("ExternalID", QStringLiteral("M2"), LocateMode::Exact));
@@ -214,9 +215,9 @@ void TestInviteeImport::importMakesRevivesAndSkips() {
     QCOMPARE(ValueOf(*revived, "Uploaded"), QStringLiteral("True"));
     QCOMPARE(ValueOf(*revived, "Modified"), QStringLiteral("True"));
     QCOMPARE(ValueOf(*revived, "RegistrationDate"), QStringLiteral("D2"));
-    QCOMPARE(Invitations().RecordCount(), 5);
+    QCOMPARE(Invitations().RecordCount(), 6);
     // Importing the same lines again finds every one of them.
-    Import({"M1,A000000007,JDOE,NULL,D", "A000000021"});
+    Import({"M1,A000000007,JDOE,NULL,D", "A000000021", ",A000000035,NOID,NULL,D7"});
     QCOMPARE(m_tables->shell.LastStatus(),
              QStringLiteral("Imported 0 Tallybadges. Be sure to sync before check-ins."));
 }
