@@ -13,7 +13,6 @@
 namespace {
 const QString kKey = QStringLiteral("BackgroundImage");
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-const QSize kPhotoBoxSize(168, 224);
 
 QByteArray EncodePng(const QImage& picture) {
     QByteArray bytes;
@@ -169,7 +168,7 @@ void BackgroundImage::DoResetBackgroundImage() {
     LogoAsPng();
     SetPicture(m_logo, m_logoPng);
     DoApplyBackgroundImageSettings();
-    m_host.ResizePhotoBox(kPhotoBoxSize);
+    m_host.ResizePhotoBox(kDefaultPhotoBox);
 }
 
 void BackgroundImage::miLoadBackgroundImageClick() {

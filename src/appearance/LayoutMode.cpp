@@ -15,7 +15,7 @@ const QVector<DesignRegistration> kTrackDesignControls = {
     {"imgCheckedIn", dtMove, 0, 0},
     {"imgCheckedOut", dtMove, 0, 0},
     {"imgError", dtMove | dtResize, 0, 0},
-    {"imgAgent", dtMove | dtResize | dtKeepProportions, 300, 300},
+    {"imgAgent", dtMove | dtResize | dtKeepProportions, kMaxPhotoSide, kMaxPhotoSide},
     {"lblFirstName", dtMove, 0, 0},
     {"lblLastName", dtMove, 0, 0},
     {"lblCompanyName", dtMove, 0, 0},
@@ -25,8 +25,6 @@ const QVector<DesignRegistration> kTrackDesignControls = {
 };
 
 namespace {
-const QSize kTrackViewSize(570, 360);
-
 // A label keeps its own text unless it shows nothing, then it shows its sample.
 void SampleLabel(QString& sText, bool& bVisible, const char* sample) {
     if (sText.isEmpty() || !bVisible)

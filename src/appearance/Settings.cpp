@@ -11,10 +11,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-namespace {
-const QSize kTrackViewSize(570, 360);
-}
-
 QString DefaultSettingsFolder() {
     return GetSaveFolder() + QStringLiteral("/Attendra");
 }
