@@ -8,6 +8,9 @@
 #include "core/Shell.h"
 #include "tracking/TrackingDisplay.h"
 
+namespace {
+// The thirteen controls of the Track view that layout mode lets the mouse move, in registration
+// order; the error banner may also be resized, the photo box resized in proportion.
 const QVector<DesignRegistration> kTrackDesignControls = {
     {"lblCardSNEmailAddress", dtMove, 0, 0},
     {"edtCardSN", dtMove, 0, 0},
@@ -24,7 +27,6 @@ const QVector<DesignRegistration> kTrackDesignControls = {
     {"lblCount", dtMove, 0, 0},
 };
 
-namespace {
 // A label keeps its own text unless it shows nothing, then it shows its sample.
 void SampleLabel(QString& sText, bool& bVisible, const char* sample) {
     if (sText.isEmpty() || !bVisible)
