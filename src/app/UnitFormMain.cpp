@@ -114,6 +114,7 @@ void TfrmMain::FormCreate() {
         std::make_unique<WebService>(*m_shell, m_state, *m_dataModule, *m_trackingDisplay, m_clock);
     PhotoDownloader& photos = service->Photos();
     EventSync& syncs = service->Syncs();
+    ServiceClient& client = service->Client();
     m_server = std::move(service);
     m_eventViews = std::make_unique<EventViews>(*this, *m_dataModule, m_state, *m_shell, m_clock, *m_server);
     m_shell->SetEventViews(*m_eventViews);
@@ -125,7 +126,7 @@ void TfrmMain::FormCreate() {
     CreatePhotos(photos);
     LoadSettings();
     CreateAppearance();
-    CreateSoftwareUpdate();
+    CreateSoftwareUpdate(client);
     tmrPCSCDelay->start();
     tmrFirstRun->start();
     tmrUpdateCheck->start();
@@ -176,7 +177,7 @@ void TfrmMain::CreateAppearance() {
     m_appearance->ApplyAtStartup();
 }
 
-void TfrmMain::CreateSoftwareUpdate() {
+void TfrmMain::CreateSoftwareUpdate(ServiceClient& client) {
     tmrUpdateCheck = new QTimer(this);
     tmrUpdateCheck->setObjectName(QStringLiteral("tmrUpdateCheck"));
     m_closeSequence.AddTimerToStop(tmrUpdateCheck);
@@ -184,9 +185,9 @@ void TfrmMain::CreateSoftwareUpdate() {
     hooks.IsMainWindowActive = [this] { return isActiveWindow(); };
     hooks.SaveSettings = [this] { m_settings->SaveSettings(); };
     hooks.CloseMainWindow = [this] { close(); };
-    m_update =
-        std::make_unique<SoftwareUpdate>(*m_shell, m_state, m_clock, m_settings->Values().dtLastUpdateCheck,
-                                         *tmrUpdateCheck, std::move(hooks));
+    m_update = std::make_unique<SoftwareUpdate>(*m_shell, m_state, client, m_clock,
+                                                m_settings->Values().dtLastUpdateCheck, *tmrUpdateCheck,
+                                                std::move(hooks));
     connect(MenuEntry("mmiUpdate"), &QAction::triggered, this, [this] { m_update->mmiUpdateClick(); });
 }
 

@@ -36,6 +36,7 @@ class TrackAppearance;
 class AttendanceReports;
 class AgentPhotos;
 class PhotoDownloader;
+class ServiceClient;
 class SoftwareUpdate;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
@@ -130,7 +131,7 @@ private:
     void CreateTracking();
     void CreatePhotos(PhotoDownloader& downloader);
     void CreateAppearance();
-    void CreateSoftwareUpdate();
+    void CreateSoftwareUpdate(ServiceClient& client);
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);

@@ -13,7 +13,6 @@
 namespace {
 const QString kKey = QStringLiteral("BackgroundImage");
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-const QSize kPhotoBoxSize(168, 224);
 
 QByteArray EncodePng(const QImage& picture) {
     QByteArray bytes;
@@ -86,12 +85,21 @@ const QByteArray& BackgroundImage::PictureAsPng() {
     return m_png;
 }
 
-const QByteArray& BackgroundImage::LogoAsPng() {
-    if (m_logo.isNull()) {
+const QImage& BackgroundImage::Logo() {
+    if (m_logo.isNull())
         m_logo = m_host.LogoPicture();
-        m_logoPng = EncodePng(m_logo);
-    }
+    return m_logo;
+}
+
+// Encoded only when a picture of another origin has to be compared with it.
+const QByteArray& BackgroundImage::LogoAsPng() {
+    if (m_logoPng.isEmpty())
+        m_logoPng = EncodePng(Logo());
     return m_logoPng;
+}
+
+bool BackgroundImage::ShowsLogo() {
+    return m_picture.cacheKey() == Logo().cacheKey() || PictureAsPng() == LogoAsPng();
 }
 
 void BackgroundImage::LoadBackgroundImage() {
@@ -104,8 +112,7 @@ void BackgroundImage::LoadBackgroundImage() {
         return;
     }
     if (sText.isEmpty()) {
-        LogoAsPng();
-        SetPicture(m_logo, m_logoPng);
+        SetPicture(Logo(), m_logoPng);
         return;
     }
     const std::optional<QByteArray> bytes = PictureBytes(sText);
@@ -123,7 +130,7 @@ void BackgroundImage::SaveBackgroundImage() {
         return;
     const QString section = QLatin1String(kSettingsSection);
     file.Remove(section, kKey);
-    if (!m_picture.isNull() && PictureAsPng() != LogoAsPng())
+    if (!m_picture.isNull() && !ShowsLogo())
         file.SetValue(section, kKey, PictureText(PictureAsPng()));
     file.Save(m_settings.FilePath());
 }
@@ -166,10 +173,9 @@ void BackgroundImage::DoClearBackgroundImage() {
 
 void BackgroundImage::DoResetBackgroundImage() {
     m_host.SetCheckedOptions(BackgroundOptions());
-    LogoAsPng();
-    SetPicture(m_logo, m_logoPng);
+    SetPicture(Logo(), m_logoPng);
     DoApplyBackgroundImageSettings();
-    m_host.ResizePhotoBox(kPhotoBoxSize);
+    m_host.ResizePhotoBox(kDefaultPhotoBox);
 }
 
 void BackgroundImage::miLoadBackgroundImageClick() {

@@ -46,7 +46,10 @@ private:
     // again on every save.
     void SetPicture(const QImage& picture, const QByteArray& png = QByteArray());
     const QByteArray& PictureAsPng();
+    const QImage& Logo();
     const QByteArray& LogoAsPng();
+    // Whether the picture is the logo: the same image, or one that encodes to the same PNG.
+    bool ShowsLogo();
 
     Settings& m_settings;
     Shell& m_shell;

@@ -19,14 +19,15 @@ public:
     const QImage& Picture() const { return m_picture; }
     BackgroundDrawing Drawing() const { return m_drawing; }
     qreal Opacity() const { return m_opacity; }
-    // Where the picture is drawn, in this widget's coordinates.
-    QRect Target() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where the picture is drawn, in this widget's coordinates.
+    QRect Target() const;
+
     QImage m_picture;
     QPixmap m_scaled;
     BackgroundDrawing m_drawing = BackgroundDrawing::Center;

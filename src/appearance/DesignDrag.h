@@ -31,7 +31,6 @@ public:
 
     bool Moving() const { return m_moving; }
     bool Sizing() const { return m_sizing; }
-    bool KeepingProportions() const { return m_keepingProportions; }
 
     // The control's geometry with the pointer at `screen`; a size past a limit keeps `current`'s.
     QRect Follow(const QPoint& screen, const QRect& current) const;

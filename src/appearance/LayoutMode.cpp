@@ -8,6 +8,9 @@
 #include "core/Shell.h"
 #include "tracking/TrackingDisplay.h"
 
+namespace {
+// The thirteen controls of the Track view that layout mode lets the mouse move, in registration
+// order; the error banner may also be resized, the photo box resized in proportion.
 const QVector<DesignRegistration> kTrackDesignControls = {
     {"lblCardSNEmailAddress", dtMove, 0, 0},
     {"edtCardSN", dtMove, 0, 0},
@@ -15,7 +18,7 @@ const QVector<DesignRegistration> kTrackDesignControls = {
     {"imgCheckedIn", dtMove, 0, 0},
     {"imgCheckedOut", dtMove, 0, 0},
     {"imgError", dtMove | dtResize, 0, 0},
-    {"imgAgent", dtMove | dtResize | dtKeepProportions, 300, 300},
+    {"imgAgent", dtMove | dtResize | dtKeepProportions, kMaxPhotoSide, kMaxPhotoSide},
     {"lblFirstName", dtMove, 0, 0},
     {"lblLastName", dtMove, 0, 0},
     {"lblCompanyName", dtMove, 0, 0},
@@ -23,9 +26,6 @@ const QVector<DesignRegistration> kTrackDesignControls = {
     {"lblAdditionalInfo", dtMove, 0, 0},
     {"lblCount", dtMove, 0, 0},
 };
-
-namespace {
-const QSize kTrackViewSize(570, 360);
 
 // A label keeps its own text unless it shows nothing, then it shows its sample.
 void SampleLabel(QString& sText, bool& bVisible, const char* sample) {

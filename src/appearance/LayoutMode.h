@@ -9,10 +9,6 @@ class Shell;
 class TrackingDisplay;
 struct ProgramState;
 
-// The thirteen controls of the Track view that layout mode lets the mouse move, in registration
-// order; the error banner may also be resized, the photo box resized in proportion.
-extern const QVector<DesignRegistration> kTrackDesignControls;
-
 // Layout mode: the Track view's controls show samples and can be dragged; leaving it stores
 // where they are. Reset Layout puts positions, picture, colours and the window size back.
 class LayoutMode {

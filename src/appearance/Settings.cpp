@@ -11,10 +11,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-namespace {
-const QSize kTrackViewSize(570, 360);
-}
-
 QString DefaultSettingsFolder() {
     return GetSaveFolder() + QStringLiteral("/Attendra");
 }
@@ -89,7 +85,6 @@ void Settings::ApplyToScreen() {
     m_host.ShowTrackAndFit(kTrackViewSize);
     if (m_values.bMaximized)
         m_host.ApplyMaximized();
-    m_host.ApplyColors(m_values);
     const QSize screen = m_host.ScreenSize();
     m_host.MoveWindow(WindowCoordinateToApply(m_values.iFormLeft, screen.width()),
                       WindowCoordinateToApply(m_values.iFormTop, screen.height()));

@@ -23,7 +23,6 @@ public:
     // Shows the Track view and sizes the window so the view gets exactly `viewSize`.
     virtual void ShowTrackAndFit(const QSize& viewSize) = 0;
     virtual void ApplyMaximized() = 0;
-    virtual void ApplyColors(const SettingsValues& values) = 0;
     virtual QSize ScreenSize() const = 0;
     virtual void MoveWindow(std::optional<int> left, std::optional<int> top) = 0;
     virtual void ApplyStatusPicture(const QString& sReplaces, const QImage& picture) = 0;

@@ -96,10 +96,6 @@ void SettingsScreen::ApplyMaximized() {
     m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
 }
 
-void SettingsScreen::ApplyColors(const SettingsValues&) {
-    // The colours are in the program state; the tracking view's colour code paints with them.
-}
-
 QSize SettingsScreen::ScreenSize() const {
     const QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();

@@ -29,7 +29,6 @@ public:
     void ApplyBackgroundOptions(bool bCenter, bool bStretch, bool bFade) override;
     void ShowTrackAndFit(const QSize& viewSize) override;
     void ApplyMaximized() override;
-    void ApplyColors(const SettingsValues& values) override;
     QSize ScreenSize() const override;
     void MoveWindow(std::optional<int> left, std::optional<int> top) override;
     void ApplyStatusPicture(const QString& sReplaces, const QImage& picture) override;

@@ -15,6 +15,11 @@ extern const char* const kSettingsSection; // "Settings"
 // The photo box's sides stay within what layout mode allows.
 constexpr int kMinPhotoSide = 8;
 constexpr int kMaxPhotoSide = 300;
+// The photo box until the user resizes it.
+constexpr QSize kDefaultPhotoBox(168, 224);
+
+// The tracking view's size at its design, which the window fits itself to.
+constexpr QSize kTrackViewSize(570, 360);
 
 // A movable control of the tracking view and the keys of its stored position.
 struct ControlPositionKey {
@@ -51,7 +56,7 @@ struct SettingsValues {
     quint32 clrBorder = 0xFF87CEFA;
     quint32 clrBackground = 0xFFFFFFFF;
     quint32 clrEdit = 0xFFFFFFFF;
-    QSize photoBox{168, 224};
+    QSize photoBox = kDefaultPhotoBox;
     QHash<QString, bool> columnShown; // by field name; a missing field shows its default
     QVector<QPoint> positions;        // in the order of kControlPositionKeys
     bool bStretch = false;

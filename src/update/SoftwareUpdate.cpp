@@ -58,12 +58,11 @@ UpdaterLocation UpdaterLocation::OfThisProgram() {
     return {sProgram, QFileInfo(sProgram).absolutePath() + QStringLiteral("/attendra-updater")};
 }
 
-SoftwareUpdate::SoftwareUpdate(Shell& shell, const ProgramState& state, const Clock& clock,
-                               QDateTime& dtLastUpdateCheck, QTimer& timer, UpdateHooks hooks,
-                               UpdaterLocation location)
+SoftwareUpdate::SoftwareUpdate(Shell& shell, const ProgramState& state, ServiceClient& client,
+                               const Clock& clock, QDateTime& dtLastUpdateCheck, QTimer& timer,
+                               UpdateHooks hooks, UpdaterLocation location)
     : m_shell(shell), m_state(state), m_clock(clock), m_dtLastUpdateCheck(dtLastUpdateCheck),
-      m_hooks(std::move(hooks)), m_location(std::move(location)), m_client(shell, state),
-      tmrUpdateCheck(timer) {
+      m_hooks(std::move(hooks)), m_location(std::move(location)), m_client(client), tmrUpdateCheck(timer) {
     tmrUpdateCheck.setSingleShot(false);
     tmrUpdateCheck.setInterval(kFirstCheckMs);
     QObject::connect(&tmrUpdateCheck, &QTimer::timeout, &tmrUpdateCheck, [this] { tmrUpdateCheckTimer(); });

@@ -32,9 +32,10 @@ struct UpdaterLocation {
 // private folder and hands it to the updater.
 class SoftwareUpdate {
 public:
-    // Drives the timer, which the main window owns: first tick after 1.5 s, then daily.
-    SoftwareUpdate(Shell& shell, const ProgramState& state, const Clock& clock, QDateTime& dtLastUpdateCheck,
-                   QTimer& tmrUpdateCheck, UpdateHooks hooks,
+    // Drives the timer, which the main window owns: first tick after 1.5 s, then daily. Asks
+    // through the program's one HTTP client.
+    SoftwareUpdate(Shell& shell, const ProgramState& state, ServiceClient& client, const Clock& clock,
+                   QDateTime& dtLastUpdateCheck, QTimer& tmrUpdateCheck, UpdateHooks hooks,
                    UpdaterLocation location = UpdaterLocation::OfThisProgram());
 
     void tmrUpdateCheckTimer();
@@ -59,7 +60,7 @@ private:
     QDateTime& m_dtLastUpdateCheck;
     UpdateHooks m_hooks;
     UpdaterLocation m_location;
-    ServiceClient m_client;
+    ServiceClient& m_client;
     QTimer& tmrUpdateCheck;
     // The chosen entry's checksum, empty when the descriptor gives none.
     QString m_sha256;

@@ -1,3 +1,4 @@
+#include "AnswerModal.h"
 #include "FixedClock.h"
 #include "SettingsFile.h"
 #include "app/UnitFormMain.h"
@@ -10,7 +11,6 @@
 #include "tracking/TrackView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,24 +20,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 namespace {
-// Runs `answer` on the next modal window of its kind, once it is open.
-template <typename Window> void AnswerModal(std::function<void(Window*)> answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(window);
-        }
-    });
-    poll->start();
-}
-
 // Selects the named colour and closes with OK or Cancel; `opened` tells how the dialog opened.
 void PickColor(const QString& sName, bool bOK, QString* opened = nullptr) {
     AnswerModal<TfrmSelectColor>([sName, bOK, opened](TfrmSelectColor* dialog) {

@@ -1,3 +1,4 @@
+#include "AnswerModal.h"
 #include "EventTables.h"
 #include "FixedClock.h"
 #include "SettingsFile.h"
@@ -10,7 +11,6 @@
 #include "tracking/TrackView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsEffect>
@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 // Every text, visibility and enabled state of the Track view, one line per control.
@@ -41,9 +40,7 @@ QStringList Snapshot(TrackView* view) {
 
 // Answers the next message box with `button`, keeping its caption and text.
 void AnswerBox(QMessageBox::StandardButton button, QString* shown) {
-    QTimer::singleShot(0, [button, shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
+    AnswerModal<QMessageBox>([button, shown](QMessageBox* box) {
         *shown = box->windowTitle() + QLatin1Char('|') + box->text();
         box->button(button)->click();
     });

@@ -30,7 +30,6 @@ public:
         calls << QStringLiteral("fit=%1x%2").arg(size.width()).arg(size.height());
     }
     void ApplyMaximized() override { calls << QStringLiteral("maximized"); }
-    void ApplyColors(const SettingsValues& values) override { backgroundColor = values.clrBackground; }
     QSize ScreenSize() const override { return {1920, 1080}; }
     void MoveWindow(std::optional<int> left, std::optional<int> top) override {
         movedLeft = left;
@@ -48,7 +47,6 @@ public:
     QSize photoBox;
     QHash<QString, bool> columns;
     QHash<QString, QPoint> positions;
-    quint32 backgroundColor = 0;
     std::optional<int> movedLeft, movedTop;
     QHash<QString, QSize> pictures;
     std::function<void(SettingsValues&)> collect;
@@ -133,7 +131,6 @@ void TestSettings::noFileGivesDefaultsAndCreatesEmptyFile() {
     QCOMPARE(host.columns.value("CardSN"), true);
     QCOMPARE(host.columns.size(), 15);
     QCOMPARE(host.positions.value("lblCount"), QPoint(523, 343));
-    QCOMPARE(host.backgroundColor, 0xFFFFFFFFu);
     QCOMPARE(m_state.clrPhotoBorder, 0xFF87CEFAu);
     QVERIFY(!host.movedLeft && !host.movedTop);
     QCOMPARE(ReadFile(), QByteArray());

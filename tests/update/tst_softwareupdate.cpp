@@ -89,6 +89,7 @@ private:
     ProgramState m_state;
     ScriptedShell m_shell;
     FixedClock m_clock;
+    ServiceClient m_client{m_shell, m_state};
     QDateTime m_lastCheck;
     QTimer m_timer;
     bool m_active = true;
@@ -126,7 +127,7 @@ void TestSoftwareUpdate::init() {
     hooks.SaveSettings = [this] { ++m_saves; };
     hooks.CloseMainWindow = [this] { ++m_closes; };
     m_update = std::make_unique<SoftwareUpdate>(
-        m_shell, m_state, m_clock, m_lastCheck, m_timer, std::move(hooks),
+        m_shell, m_state, m_client, m_clock, m_lastCheck, m_timer, std::move(hooks),
         UpdaterLocation{m_program.filePath(QStringLiteral("attendra")),
                         m_program.filePath(QStringLiteral("attendra-updater"))});
 }

@@ -1,8 +1,10 @@
 #!/bin/bash
 # attendra-updater in a temporary folder: it waits for a stand-in program to end, swaps in the new
 # folder and starts it; a corrupt archive leaves the old folder as it was and starts it again.
+# The second argument is a library that, preloaded, stands for a file system without an atomic swap.
 set -u
 updater=$1
+no_rename_exchange=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; cat "$work"/download/attendra-updater.log 2>/dev/null; exit 1; }
@@ -44,4 +46,20 @@ find "$work/app" -type f -exec sha256sum {} + | sort > "$work/after.txt"
 cmp -s "$work/before.txt" "$work/after.txt" || fail "a corrupt archive changed the folder"
 for _ in $(seq 50); do [ -s "$work/started.txt" ] && break; sleep 0.1; done
 [ "$(cat "$work/started.txt")" = 2.5.0 ] || fail "the program was not started again"
+
+# An archive with the files at its top, swapped in one step and in two renames: the folder holds
+# the new files and nothing of the old version.
+make_version "$work/top" 2.6.0
+tar -czf "$work/download/top.tar.gz" -C "$work/top" .
+for preload in "" "$no_rename_exchange"; do
+    rm -rf "$work/app"
+    make_version "$work/app" 2.5.0
+    LD_PRELOAD=$preload ASAN_OPTIONS=verify_asan_link_order=0 \
+        "$updater" "$work/app/attendra" 0 "$work/download/top.tar.gz" "$work/app/" install false ||
+        fail "an archive with its files at the top was not installed (preload: ${preload:-none})"
+    [ "$(ls -A "$work/app" | tr '\n' ' ')" = "attendra version.txt " ] ||
+        fail "the folder holds more than the update (preload: ${preload:-none}): $(ls -A "$work/app")"
+    [ "$(cat "$work/app/version.txt")" = 2.6.0 ] || fail "the folder was not replaced (preload: ${preload:-none})"
+done
+[ -z "$(ls -A "$work" | grep '^\.app\.update')" ] || fail "the unpacked folder was left behind"
 echo "PASS"

@@ -39,10 +39,8 @@ QString ProgramRoot(const QString& sUnpacked) {
 bool Exchange(const QString& sNew, const QString& sFolder, const QString& sAside) {
     const QByteArray newPath = QFile::encodeName(sNew);
     const QByteArray folderPath = QFile::encodeName(sFolder);
-    if (renameat2(AT_FDCWD, newPath.constData(), AT_FDCWD, folderPath.constData(), RENAME_EXCHANGE) == 0) {
-        std::rename(newPath.constData(), QFile::encodeName(sAside).constData());
+    if (renameat2(AT_FDCWD, newPath.constData(), AT_FDCWD, folderPath.constData(), RENAME_EXCHANGE) == 0)
         return true;
-    }
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     const QByteArray asidePath = QFile::encodeName(sAside);
@@ -79,11 +77,14 @@ bool InstallUpdate(const QString& sArchive, const QString& sFolder, const QStrin
                  staging.errorString());
         return false;
     }
-    if (!Unpack(sArchive, staging.path(), log)) {
+    // Unpacked one level down, so the new folder and the old one set aside are siblings and
+    // neither ends up inside the other, whatever the archive's top holds.
+    const QString sUnpacked = staging.filePath(QStringLiteral("new"));
+    if (!QDir().mkdir(sUnpacked) || !Unpack(sArchive, sUnpacked, log)) {
         log.Line(QStringLiteral("The update could not be unpacked; the program is unchanged."));
         return false;
     }
-    const QString sRoot = ProgramRoot(staging.path());
+    const QString sRoot = ProgramRoot(sUnpacked);
     const QFileInfo program(sRoot + QLatin1Char('/') + sProgramName);
     if (!program.isFile() || !program.isExecutable()) {
         log.Line(QStringLiteral("The update holds no program ") + sProgramName +
@@ -91,7 +92,7 @@ bool InstallUpdate(const QString& sArchive, const QString& sFolder, const QStrin
         return false;
     }
     QFile::setPermissions(sRoot, QFile::permissions(folder.absoluteFilePath()));
-    const QString sAside = staging.path() + QStringLiteral("/.old");
+    const QString sAside = staging.filePath(QStringLiteral("old"));
     if (!Exchange(sRoot, folder.absoluteFilePath(), sAside)) {
         log.Line(QStringLiteral("The folders could not be swapped (") +
                  QString::fromLocal8Bit(std::strerror(errno)) +
