@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 constexpr int kFirstCheckMs = 1500;
@@ -190,8 +191,9 @@ void SoftwareUpdate::ReportCheckFailure(RequestError error, const QString& sMess
 bool SoftwareUpdate::GetUpdate(const QString& url, const QString& filename, qint64 filesize,
                                QString& filepath) {
     filepath.clear();
-    // The name comes from outside: one that could point anywhere is refused before anything is fetched.
-    if (!IsPlainFileName(filename)) {
+    // The name comes from outside: one that could point anywhere is refused before anything is
+    // fetched. So is a program that neither TLS nor a checksum vouches for.
+    if (!IsPlainFileName(filename) || !VouchedFor(url)) {
         m_shell.Status(kDownloadFailed, true);
         return false;
     }
@@ -208,6 +210,11 @@ bool SoftwareUpdate::GetUpdate(const QString& url, const QString& filename, qint
     }
     m_shell.Status(QStringLiteral("Download complete."), true);
     return true;
+}
+
+bool SoftwareUpdate::VouchedFor(const QString& url) const {
+    return QUrl(url).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
+           !m_sha256.isEmpty();
 }
 
 bool SoftwareUpdate::MatchesChecksum(const QByteArray& bytes) const {

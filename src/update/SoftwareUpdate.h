@@ -51,6 +51,7 @@ private:
     bool EntryApplies(const QDomElement& entry, const QString& current, QString& url, QString& filename,
                       QString& newversion, qint64& filesize);
     void ReportCheckFailure(RequestError error, const QString& sMessage, bool silent);
+    bool VouchedFor(const QString& url) const;
     bool MatchesChecksum(const QByteArray& bytes) const;
     bool SaveDownload(const QByteArray& bytes, const QString& filename, QString& filepath);
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 const QString kDownloadFailed = QStringLiteral("Update file not downloaded properly. Update aborted.");
@@ -27,11 +28,19 @@ struct Entry {
     QString filename = QStringLiteral("attendra-2.5.0.tar.gz");
     QString sha256;
     bool bFile = true;
+    bool bPlainHttp = false; // the file's address without TLS
 };
 
 QString Attribute(const char* name, const QString& value) {
     return value.isNull() ? QString()
                           : QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value.toHtmlEscaped());
+}
+
+QString FileUrl(const QString& sBaseUrl, bool bPlainHttp) {
+    QUrl url(sBaseUrl + QStringLiteral("/files/update.tar.gz"));
+    if (bPlainHttp)
+        url.setScheme(QStringLiteral("http"));
+    return url.toString();
 }
 
 QByteArray Descriptor(const QList<Entry>& entries, const QString& sBaseUrl, const char* platform = "Linux") {
@@ -40,10 +49,10 @@ QByteArray Descriptor(const QList<Entry>& entries, const QString& sBaseUrl, cons
         entriesText += QStringLiteral("<update><target%1/><version%2/>")
                            .arg(Attribute("string", e.target), Attribute("string", e.version));
         if (e.bFile)
-            entriesText += QStringLiteral("<file%1%2%3%4/>")
-                               .arg(Attribute("filesize", e.filesize),
-                                    Attribute("url", sBaseUrl + QStringLiteral("/files/update.tar.gz")),
-                                    Attribute("filename", e.filename), Attribute("sha256", e.sha256));
+            entriesText +=
+                QStringLiteral("<file%1%2%3%4/>")
+                    .arg(Attribute("filesize", e.filesize), Attribute("url", FileUrl(sBaseUrl, e.bPlainHttp)),
+                         Attribute("filename", e.filename), Attribute("sha256", e.sha256));
         entriesText += QStringLiteral("</update>");
     }
     return QStringLiteral("<?xml version=\"1.0\"?><attendra><%1>%2</%1></attendra>")
@@ -76,6 +85,7 @@ private Q_SLOTS:
     void update_data();
     void update();
     void remindMeLaterDownloadsNothing();
+    void plainHttpDownloadWithoutChecksumIsRefused();
     void timerActsOnlyWhileMainWindowActive();
 
 private:
@@ -364,6 +374,22 @@ void TestSoftwareUpdate::update() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), archive);
     QDir(download.absolutePath()).removeRecursively();
+}
+
+// A program that neither TLS nor a checksum vouches for is not even fetched.
+void TestSoftwareUpdate::plainHttpDownloadWithoutChecksumIsRefused() {
+    Entry entry;
+    entry.filesize = QStringLiteral("3000");
+    entry.bPlainHttp = true;
+    Serve({entry});
+    m_shell.updatePromptAnswers.enqueue(mrOk);
+
+    m_update->DoUpdate(true);
+
+    QCOMPARE(m_closes, 0);
+    QCOMPARE(m_shell.LastStatus(), kDownloadFailed);
+    QVERIFY(m_shell.boxes.isEmpty());
+    QVERIFY(UpdaterArguments().isEmpty());
 }
 
 void TestSoftwareUpdate::remindMeLaterDownloadsNothing() {
