@@ -6,6 +6,7 @@
 #include "BenchFigures.h"
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "QuietStartup.h"
 
 #include "app/UnitFormMain.h"
 #include "core/ProgramState.h"
@@ -102,6 +103,7 @@ void MeasureProgramOnHugeEvent() {
         timer.start();
         auto window = std::make_unique<TfrmMain>(state, clock);
         window->CreateSecondaryWindows();
+        QuietStartup(*window);
         window->show();
         QApplication::processEvents();
         window->repaint();
