@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -12,6 +13,11 @@ struct Figures {
     double worst;
 };
 
+inline Figures Summarise(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
 // Times `work` `rounds` times; `prepare` runs before each round, untimed.
 inline Figures Measure(int rounds, const std::function<void()>& prepare, const std::function<void()>& work) {
     std::vector<double> ms;
@@ -22,12 +28,21 @@ inline Figures Measure(int rounds, const std::function<void()>& prepare, const s
         work();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    return Summarise(std::move(ms));
 }
 
 // One line: what was measured, its figures, and whether the worst round met the target.
 inline void Report(const char* what, Figures figures, double target) {
     std::printf("%-52s median %7.2f ms  worst %7.2f ms  (target %.0f ms) %s\n", what, figures.median,
                 figures.worst, target, figures.worst <= target ? "ok" : "SLOW");
+}
+
+// One line for a single timed run.
+inline void Report(const char* what, double ms, double target) {
+    std::printf("%-60s %8.1f ms  (target %.0f ms) %s\n", what, ms, target, ms <= target ? "ok" : "SLOW");
+}
+
+// The card serial number of the benchmarks' i-th attendee.
+inline QString CardOf(int i) {
+    return QStringLiteral("A%1").arg(qint64(i) * 7, 9, 10, QLatin1Char('0'));
 }

@@ -2,6 +2,7 @@
 // settings (target 100 ms), and starting the program (target at most 150 ms longer than
 // without the picture).
 #include "BenchFigures.h"
+#include "QuietStartup.h"
 #include "app/UnitFormMain.h"
 #include "appearance/BackgroundImage.h"
 #include "appearance/Settings.h"
@@ -59,6 +60,7 @@ void StartProgram() {
     SystemClock clock;
     TfrmMain window(state, clock);
     window.CreateSecondaryWindows();
+    QuietStartup(window);
     window.show();
     ShowOrEnd(window);
     window.repaint();
@@ -94,6 +96,7 @@ int main(int argc, char* argv[]) {
     ProgramState state;
     SystemClock clock;
     TfrmMain window(state, clock);
+    QuietStartup(window);
     window.show();
     ShowOrEnd(window);
     QAction* resetColors = window.findChild<QAction*>(QStringLiteral("miResetColors"));

@@ -2,6 +2,7 @@
 // thread's wait returning with the card present until CheckInOut is called (connect and serial
 // read included). The reader's own delay in noticing the card (pcscd polls vpcd) is shown beside it.
 #include "RecordingCardReaderHost.h"
+#include "ScriptFixture.h"
 #include "ScriptedShell.h"
 #include "VirtualCardControl.h"
 #include "cardreader/CardEvents.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -21,22 +21,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 const QString kVirtualReader = QStringLiteral("Virtual PCD 00 00");
 constexpr int kRounds = 25;
-
-class Fixture {
-public:
-    explicit Fixture(const QString& dir) : m_dir(dir) {}
-    ~Fixture() { Run(QStringLiteral("stop")); }
-    bool Start() { return Run(QStringLiteral("start")); }
-    QString Socket() const { return m_dir + QStringLiteral("/run/pcscd/pcscd.comm"); }
-    QString CardControl() const { return m_dir + QStringLiteral("/card.sock"); }
-
-private:
-    bool Run(const QString& verb) {
-        return QProcess::execute(QStringLiteral("python3"),
-                                 {QStringLiteral(ATTENDRA_PCSCD_FIXTURE), verb, m_dir}) == 0;
-    }
-    QString m_dir;
-};
 
 template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
     QDeadlineTimer deadline(timeoutMs);
@@ -60,12 +44,13 @@ void Report(const char* what, std::vector<double> samples) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    Fixture fixture(dir.path());
+    ScriptFixture fixture(QStringLiteral(ATTENDRA_PCSCD_FIXTURE), dir.path());
     if (!fixture.Start()) {
         std::printf("skipped: could not start pcscd with the vpcd reader (needs root or user namespaces)\n");
         return 0;
     }
-    qputenv("PCSCLITE_CSOCK_NAME", fixture.Socket().toLocal8Bit());
+    fixture.Publish("PCSCLITE_CSOCK_NAME", QStringLiteral("/run/pcscd/pcscd.comm"));
+    const QString cardControl = fixture.Path(QStringLiteral("/card.sock"));
 
     PcscLiteApi api;
     TPCSCConnector pcsc(api);
@@ -94,14 +79,14 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < kRounds; ++round) {
         checkedIn.reset();
         const SteadyClock::time_point inserted = SteadyClock::now();
-        if (!VirtualCardCommand(fixture.CardControl(), "insert 410000393000009000") ||
+        if (!VirtualCardCommand(cardControl, "insert 410000393000009000") ||
             !RunUntil([&] { return bool(checkedIn); })) {
             std::printf("failed: round %d did not reach the check-in\n", round);
             return 1;
         }
         ours.push_back(Ms(*checkedIn - published));
         readerNotice.push_back(Ms(published - inserted));
-        VirtualCardCommand(fixture.CardControl(), "remove");
+        VirtualCardCommand(cardControl, "remove");
         RunUntil([&] { return !state.bCardPresent; });
     }
     pcsc.Close();

@@ -1,6 +1,7 @@
 // Offline check-in of a new card and check-out of a known one, on a store holding 100,000
 // attendance rows, from the call of CheckInOut until the record is on disk.
 
+#include "BenchFigures.h"
 #include "FixedClock.h"
 #include "ScriptedShell.h"
 #include "UnreachableServer.h"
@@ -13,17 +14,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 constexpr int kRows = 100000;
 constexpr int kRuns = 200;
-
-QString CardOf(int i) {
-    return QStringLiteral("A%1").arg(qint64(i) * 7, 9, 10, QLatin1Char('0'));
-}
 
 void AddEvent(Table& events, const QString& id, double today) {
     events.Append();
@@ -54,13 +50,8 @@ void Fill(DataModule& dm, int kEvents, double today, double now) {
     dm.SaveNow();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Runs one check-in per card and returns the milliseconds each took until it was on disk.
-std::vector<double> Measure(CheckInEngine& engine, DataModule& dm, int firstCard) {
+std::vector<double> MeasureCheckIns(CheckInEngine& engine, DataModule& dm, int firstCard) {
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer timer;
@@ -94,15 +85,17 @@ int RunScenario(int events) {
     UnreachableServer server(shell, state);
     CheckInEngine engine(dm, display, state, shell, clock, server);
 
-    const std::vector<double> checkIns = Measure(engine, dm, 1);
+    const std::vector<double> checkIns = MeasureCheckIns(engine, dm, 1);
     clock.AddSecs(120);
-    const std::vector<double> checkOuts = Measure(engine, dm, 1);
+    const std::vector<double> checkOuts = MeasureCheckIns(engine, dm, 1);
     std::unique_ptr<Cursor> all = dm.cdsAttendance.Clone();
     std::printf("%d attendance rows, %d per event:\n", all->RecordCount(), kRows / events);
+    const Figures checkIn = Summarise(checkIns);
+    const Figures checkOut = Summarise(checkOuts);
     std::printf("  check-in of a new card, to disk:   median %.2f ms, max %.2f ms (%d runs)\n",
-                Median(checkIns), *std::max_element(checkIns.begin(), checkIns.end()), kRuns);
+                checkIn.median, checkIn.worst, kRuns);
     std::printf("  check-out of a known card, to disk: median %.2f ms, max %.2f ms (%d runs)\n",
-                Median(checkOuts), *std::max_element(checkOuts.begin(), checkOuts.end()), kRuns);
+                checkOut.median, checkOut.worst, kRuns);
     return shell.boxes.isEmpty() ? 0 : 1;
 }
 } // namespace

@@ -1,6 +1,7 @@
 // "Export CSV" of one event with 50,000 check-ins and 50,000 invitations (target: 1 s median).
 // A third of the attendees carry their own member ID, a third are found by card and a third by
 // e-mail in another letter case, so every look-up rule runs.
+#include "BenchFigures.h"
 #include "EventTables.h"
 #include "FakeServer.h"
 
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -20,10 +20,6 @@ namespace {
 constexpr int kRows = 50000;
 constexpr int kRounds = 9;
 constexpr double kTargetMs = 1000;
-
-QString Card(int i) {
-    return QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0'));
-}
 
 QString Email(int i) {
     return QStringLiteral("agent%1@example.test").arg(i);
@@ -46,14 +42,14 @@ void AddRows(DataModule& dm) {
             person.insert(QStringLiteral("EmailAddress"), Email(i));
             break;
         case 1:
-            person.insert(QStringLiteral("CardSN"), Card(i));
+            person.insert(QStringLiteral("CardSN"), CardOf(i));
             break;
         default:
             person.insert(QStringLiteral("EmailAddress"), Email(i).toUpper());
         }
         AddRecord(*attendance, person);
         AddRecord(*invitations, {{"EventID", "BIG"},
-                                 {"CardSN", Card(i)},
+                                 {"CardSN", CardOf(i)},
                                  {"EmailAddress", Email(i)},
                                  {"ExternalID", QStringLiteral("M%1").arg(i)},
                                  {"RegistrationDate", "3/1/2026"},
@@ -98,13 +94,13 @@ int main(int argc, char* argv[]) {
     QFile file(sPath);
     file.open(QIODevice::ReadOnly);
     const qsizetype lines = file.readAll().count('\n');
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpuMs.begin(), cpuMs.end());
+    const Figures wall = Summarise(ms);
+    const Figures cpu = Summarise(cpuMs);
     std::printf("Export CSV, %d check-ins and %d invitations of one event (%d rounds, %lld lines)\n", kRows,
                 kRows, kRounds, static_cast<long long>(lines));
-    std::printf("%-52s median %7.1f ms  worst %7.1f ms  (target %.0f ms) %s\n", "export to file",
-                ms[ms.size() / 2], ms.back(), kTargetMs, ms[ms.size() / 2] <= kTargetMs ? "ok" : "SLOW");
+    std::printf("%-52s median %7.1f ms  worst %7.1f ms  (target %.0f ms) %s\n", "export to file", wall.median,
+                wall.worst, kTargetMs, wall.median <= kTargetMs ? "ok" : "SLOW");
     std::printf("%-52s median %7.1f ms  (processor time; the wall time above varies with machine load)\n",
-                "  (processor time)", cpuMs[cpuMs.size() / 2]);
+                "  (processor time)", cpu.median);
     return 0;
 }

@@ -1,6 +1,7 @@
 // A guest list of 20,000 invitees: loading the CSV file into the import dialog (target 1 s),
 // and importing it into an event that already holds 20,000 invitations, its grid on screen,
 // including the save at the end (target 1 s).
+#include "BenchFigures.h"
 #include "EventTables.h"
 
 #include "events/InvitationList.h"
@@ -27,10 +28,6 @@ QByteArray GuestList(int first, int count) {
                    .arg(i % 97)
                    .toUtf8();
     return csv;
-}
-
-void Report(const char* what, double ms, double target) {
-    std::printf("%-60s %8.1f ms  (target %.0f ms) %s\n", what, ms, target, ms <= target ? "ok" : "SLOW");
 }
 } // namespace
 

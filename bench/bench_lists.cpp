@@ -6,6 +6,7 @@
 #include "BenchFigures.h"
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "QuietStartup.h"
 
 #include "app/UnitFormMain.h"
 #include "core/ProgramState.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -50,8 +50,7 @@ void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGe
         const double checkIn = 46000 + random.generateDouble();
         attendance->Append();
         attendance->FieldByName("EventID").SetAsString(sEventID);
-        attendance->FieldByName("CardSN").SetAsString(
-            QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0')));
+        attendance->FieldByName("CardSN").SetAsString(CardOf(i));
         attendance->FieldByName("ExternalID").SetAsString(QStringLiteral("M%1").arg(random.bounded(1000000)));
         attendance->FieldByName("UTCCheckIn").SetAsDateTime(checkIn);
         if (i % 3)
@@ -102,6 +101,7 @@ void MeasureProgramOnHugeEvent() {
         timer.start();
         auto window = std::make_unique<TfrmMain>(state, clock);
         window->CreateSecondaryWindows();
+        QuietStartup(*window);
         window->show();
         QApplication::processEvents();
         window->repaint();
@@ -116,10 +116,8 @@ void MeasureProgramOnHugeEvent() {
             std::printf("the event is not selected\n");
     }
     std::printf("The program on an event of %d rows (%d starts)\n", kHugeEvent, kStartRounds);
-    std::sort(start.begin(), start.end());
-    std::sort(tab.begin(), tab.end());
-    Report("start-up with the event selected, window painted", {start[start.size() / 2], start.back()}, 1000);
-    Report("Attendance tab opened and painted", {tab[tab.size() / 2], tab.back()}, 200);
+    Report("start-up with the event selected, window painted", Summarise(start), 1000);
+    Report("Attendance tab opened and painted", Summarise(tab), 200);
 }
 
 int main(int argc, char* argv[]) {

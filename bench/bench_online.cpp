@@ -2,11 +2,12 @@
 // until the result is on the Track view, each on a fresh TLS connection; and, while a reply is
 // delayed by 3 s, the longest gap between two ticks of a 10 ms timer.
 
+#include "BenchFigures.h"
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "ScriptFixture.h"
 #include "ScriptedShell.h"
 #include "TestWebService.h"
-#include "WebServiceFixture.h"
 #include "core/ProgramState.h"
 #include "server/WebService.h"
 #include "store/Conversions.h"
@@ -27,15 +28,6 @@
 
 namespace {
 constexpr int kRuns = 100;
-
-QString CardOf(int i) {
-    return QStringLiteral("A%1").arg(qint64(i) * 7, 9, 10, QLatin1Char('0'));
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // One check-in per new card; milliseconds until the view shows it.
 std::vector<double> MeasureRoundTrips(CheckInEngine& engine, const TrackingScreen& screen) {
@@ -84,7 +76,9 @@ Wait LongestTickGap(CheckInEngine& engine, TestWebService& service) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    WebServiceFixture fixture(dir.path() + QStringLiteral("/service"));
+    ScriptFixture fixture(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE),
+                          dir.path() + QStringLiteral("/service"));
+    fixture.Publish("ATTENDRA_WEB_SERVICE_DIR");
     if (!fixture.Start())
         return 1;
     TestWebService service(QStringLiteral("bench"));
@@ -117,9 +111,10 @@ int main(int argc, char* argv[]) {
         std::printf("online check-in failed: %s\n", qPrintable(shell.LastStatus()));
         return 1;
     }
+    const Figures trip = Summarise(trips);
     std::printf(
         "online check-in, fresh TLS each: median %.2f ms, max %.2f ms (%d runs; target median <= 50 ms)\n",
-        Median(trips), *std::max_element(trips.begin(), trips.end()), kRuns);
+        trip.median, trip.worst, kRuns);
     const Wait wait = LongestTickGap(engine, service);
     std::printf("reply delayed 3 s: longest gap between 10 ms timer ticks %.1f ms (target < 50 ms); "
                 "main thread busy %.1f ms of the 3 s\n",

@@ -5,8 +5,8 @@
 
 #include "BenchFigures.h"
 #include "EventTables.h"
+#include "ScriptFixture.h"
 #include "TestWebService.h"
-#include "WebServiceFixture.h"
 #include "core/ProgramState.h"
 #include "photos/AgentPhotos.h"
 #include "photos/PhotoDownloader.h"
@@ -22,10 +22,6 @@
 namespace {
 constexpr int kRounds = 20;
 constexpr int kParallel = 10;
-
-QString CardOf(int i) {
-    return QStringLiteral("A%1").arg(qint64(i) * 7, 9, 10, QLatin1Char('0'));
-}
 
 // Waits in the event loop until the downloader has nothing pending.
 void Drain(const PhotoDownloader& downloader) {
@@ -58,7 +54,9 @@ private:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    WebServiceFixture fixture(dir.path() + QStringLiteral("/service"));
+    ScriptFixture fixture(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE),
+                          dir.path() + QStringLiteral("/service"));
+    fixture.Publish("ATTENDRA_WEB_SERVICE_DIR");
     if (!fixture.Start())
         return 1;
     TestWebService service(QStringLiteral("bench"));

@@ -31,6 +31,13 @@ void TrackingInput::ApplyOKRule() {
     SetOKVisible(AcceptableOutsideInvitations(Text()));
 }
 
+QString TrackingInput::OfferOKForInvitee(const QString& sText) {
+    QString sValue = DecideCheckinValue(sText);
+    if (!sValue.isEmpty())
+        SetOKVisible(true);
+    return sValue;
+}
+
 void TrackingInput::edtCardSNTyping() {
     if (!m_runner.SelectedEvent().exists) {
         m_shell.Status(QStringLiteral("Create a new event or sync to download your existing events."), true);
@@ -44,9 +51,7 @@ void TrackingInput::edtCardSNTyping() {
         return;
     }
     if (m_runner.SelectedEvent().requireInvitation) {
-        m_sValuesToSearch = DecideCheckinValue(text);
-        if (!m_sValuesToSearch.isEmpty())
-            SetOKVisible(true);
+        m_sValuesToSearch = OfferOKForInvitee(text);
         return;
     }
     m_sValuesToSearch.clear();
@@ -68,8 +73,7 @@ void TrackingInput::edtCardSNChange() {
         return;
     // Any value may name an invitee: leaving the box (for the OK button) must not hide OK.
     if (m_runner.SelectedEvent().requireInvitation) {
-        if (!DecideCheckinValue(Text()).isEmpty())
-            SetOKVisible(true);
+        OfferOKForInvitee(Text());
         return;
     }
     ApplyOKRule();

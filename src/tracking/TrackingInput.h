@@ -43,6 +43,9 @@ private:
     bool AcceptableOutsideInvitations(const QString& sText) const;
     void SetOKVisible(bool bVisible);
     void ApplyOKRule();
+    // With invitations any value may name an invitee: OK is offered once the text decides one,
+    // and the decided value is returned.
+    QString OfferOKForInvitee(const QString& sText);
     void HandleEnter();
     void StartTypedCheckIn();
 

@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "QuietStartup.h"
 #include "app/UnitFormMain.h"
 #include "app/UnitFormViewLog.h"
 #include "events/UnitFormWizard.h"
@@ -88,10 +89,7 @@ void TestMainWindow::init() {
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
     m_window->CloseSteps().SetSettleMilliseconds(10);
-    // No events on a first start: the wizard would open over the case.
-    m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->stop();
-    // No update check against the vendor from a test.
-    m_window->findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
+    QuietStartup(*m_window);
     m_window->CloseSteps().SetSaveTables([this] {
         m_saves << "tables";
         return true;
@@ -289,7 +287,6 @@ void TestMainWindow::syncEventsMenuAsksWhatToSyncThenWho() {
 }
 
 void TestMainWindow::firstStartOpensTheWizard() {
-    m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
     QString title;
     bool bVisible = false;
     QTimer closer;
@@ -309,7 +306,6 @@ void TestMainWindow::firstStartOpensTheWizard() {
 }
 
 void TestMainWindow::wizardFromTheMenuMakesTheSelectedEvent() {
-    m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
     QStringList seen;
     QTimer closer;
     connect(&closer, &QTimer::timeout, this, [&] {

@@ -2,6 +2,7 @@
 // "Select Smart Card Reader..." menu entry, and the reader poll stopped by the close sequence.
 // The PC/SC socket points nowhere, so the service is always out of reach here.
 #include "FixedClock.h"
+#include "QuietStartup.h"
 #include "app/UnitFormMain.h"
 #include "cardreader/TPCSCConnector.h"
 
@@ -62,9 +63,8 @@ void TestCardReaderWindow::init() {
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
     m_window->CloseSteps().SetSettleMilliseconds(10);
-    // No events on a first start: the wizard would open over the case.
-    m_window->findChild<QTimer*>(QStringLiteral("tmrFirstRun"))->stop();
-    m_window->findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
+    // The first case waits for the reader connection; the others stop it when they begin.
+    QuietStartup(*m_window, ReaderDelay::Keep);
     m_window->show();
 }
 

@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "QuietStartup.h"
 #include "app/UnitFormMain.h"
 #include "core/BuildValues.h"
 #include "core/ProgramState.h"
@@ -174,9 +175,7 @@ void TestServerDialogs::mainWindowShowsTheRealDialogs() {
     FixedClock clock;
     TfrmMain window(state, clock);
     window.CreateSecondaryWindows();
-    // No reader here: its start-up connection would open a box of its own.
-    window.findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
-    window.findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
+    QuietStartup(window);
     window.show();
     window.findChild<QAction*>(QStringLiteral("mmiServerAddress"))->trigger();
     auto* address = window.findChild<TfrmServerURL*>();

@@ -1,5 +1,6 @@
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "QuietStartup.h"
 #include "TestWebService.h"
 #include "VirtualCardControl.h"
 #include "app/UnitFormMain.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 // The door of an event the web service decides: the main window, its Track view and the real
 // service over HTTPS.
@@ -44,9 +44,7 @@ void TestTrackOnline::init() {
     m_state = ProgramState();
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
-    // No reader here: its start-up connection would open a box while a slow reply is awaited.
-    m_window->findChild<QTimer*>(QStringLiteral("tmrPCSCDelay"))->stop();
-    m_window->findChild<QTimer*>(QStringLiteral("tmrUpdateCheck"))->stop();
+    QuietStartup(*m_window);
     // As the settings file would name them.
     m_state.sServerURL = m_service->Url();
     m_state.sTrustedCAFile = m_service->CAFile();

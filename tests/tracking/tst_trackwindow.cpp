@@ -1,5 +1,6 @@
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "QuietStartup.h"
 #include "app/UnitFormMain.h"
 #include "store/Conversions.h"
 #include "store/DataFiles.h"
@@ -42,6 +43,7 @@ void TestTrackWindow::init() {
     m_state.bOffline = true;
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
+    QuietStartup(*m_window);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     AddEvent();
