@@ -269,7 +269,7 @@ void TestAttendanceExport::cardlessAttendeeTakesNoOneElsesInvitation() {
     AddAttendance({{"EventID", "E1"},
                    {"FirstName", "Bo"},
                    {"LastName", "Ng"},
-                   {"CardSN", "NONE"},
+                   {"CardSN", "None"},
                    {"UTCCheckIn", Noon()}});
     ExportSkippingSync();
     const QByteArray sIn = LocalText(Noon());
