@@ -51,12 +51,17 @@ int LastColumn(const ColumnHeaderLocations& columns) {
         {columns.iExternalID, columns.iRegistrationDate, columns.iCardSN, columns.iUserName, columns.iEmail});
 }
 
-QString NormalisedLine(const QStringList& cells, const ColumnHeaderLocations& columns) {
+// The five values of a normalised line.
+QStringList NormalisedValues(const QStringList& cells, const ColumnHeaderLocations& columns) {
     // Trimmed after the apostrophes go: a blank behind one must not lead the line.
     const QString sExternalID = Cell(cells, columns.iExternalID).remove(QLatin1Char('\'')).trimmed();
-    return JoinCsvLine({sExternalID, OptionalCell(cells, columns.iCardSN),
-                        OptionalCell(cells, columns.iUserName), OptionalCell(cells, columns.iEmail),
-                        Cell(cells, columns.iRegistrationDate)});
+    return {sExternalID, OptionalCell(cells, columns.iCardSN), OptionalCell(cells, columns.iUserName),
+            OptionalCell(cells, columns.iEmail), Cell(cells, columns.iRegistrationDate)};
+}
+
+// No member ID and no card (a blank spreadsheet row).
+bool ValuesNameNobody(const QStringList& values) {
+    return values.at(0).isEmpty() && (values.at(1) == kNull || IsNoCard(values.at(1)));
 }
 
 // One record of a CSV text: its cells, and the line it begins on (1 for the first).
@@ -257,12 +262,12 @@ CsvLoadResult LoadInviteeCsv(const QString& sText, const QStringList& currentLin
                                   .arg(cells.size());
             return result;
         }
-        const QString normalised = NormalisedLine(cells, columns);
-        if (const std::optional<InviteeLine> invitee = ParseInviteeLine(normalised);
-            !invitee || NamesNobody(*invitee)) {
+        const QStringList values = NormalisedValues(cells, columns);
+        if (ValuesNameNobody(values)) {
             ++result.skipped;
             continue;
         }
+        const QString normalised = JoinCsvLine(values);
         if (known.contains(normalised))
             continue;
         known.insert(normalised);
