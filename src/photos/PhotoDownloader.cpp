@@ -62,9 +62,6 @@ void PhotoDownloader::Fetch(const QString& sCardSN, const QString& sURL) {
     request.setTransferTimeout(kReadTimeOutMs);
     request.setSslConfiguration(m_tls.For(m_state.sTrustedCAFile));
     QNetworkReply* reply = m_manager.get(request);
-    // The network stack holds no more than the cap plus one byte, so a larger body cannot end
-    // before its size is seen.
-    reply->setReadBufferSize(kMaxPhotoBytes + 1);
     WatchConnect(reply);
     WatchSize(reply);
     connect(reply, &QNetworkReply::finished, this, [=] { Finished(reply, sCardSN, sURL); });
