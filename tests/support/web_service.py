@@ -32,6 +32,7 @@ Files under DIR/t/NAME/files/ and DIR/t/NAME/updates/ are served as they are by 
 /t/NAME/files/<name> and /t/NAME/updates/<name>; GET .../photo/<w>x<h>.png
 answers a small generated PNG picture.
 """
+import codecs
 import datetime
 import http.server
 import json
@@ -294,11 +295,14 @@ def png(width, height):
 
 
 def charset_of(content_type):
-    """The character set a Content-Type names, UTF-8 when it names none."""
+    """The character set a Content-Type names, UTF-8 when it names none or one Python lacks."""
     for parameter in content_type.split(";")[1:]:
         name, _, value = parameter.partition("=")
         if name.strip().lower() == "charset":
-            return value.strip().strip('"')
+            try:
+                return codecs.lookup(value.strip().strip('"')).name
+            except LookupError:
+                break
     return "utf-8"
 
 
