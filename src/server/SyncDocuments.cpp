@@ -262,8 +262,9 @@ template <size_t N> void Fill(Cursor& cursor, const ReplyRecord& record, const R
 
 // The reply reader runs over either XML reader: the quick one, and QXmlStreamReader when
 // the quick one gives up.
-// As readElementText(IncludeChildElements), which recurses once per level: a deep reply would
-// overflow the stack.
+
+// As readElementText(IncludeChildElements), but without recursing once per level: a deep
+// reply would overflow the stack.
 QString ElementText(QXmlStreamReader& xml) {
     QString text;
     for (int depth = 1; depth > 0;) {
