@@ -322,6 +322,12 @@ void TestWebServiceClient::checkInFailures_data() {
     QTest::newRow("not XML") << QByteArray(R"({"body": "Service Unavailable"})") << "" << 0
                              << QStringList{emptyReply} << "Failed to upload data. Invalid XML response. "
                              << -1 << false << true << QString();
+    // Building a document this deep takes minutes.
+    QTest::newRow("nested 60,000 deep")
+        << TestWebService::BodyFault("<Response>" + TestWebService::Nested(60000) + "</Response>") << "" << 0
+        << QStringList{emptyReply + "Elements nested too deeply"}
+        << "Failed to upload data. Invalid XML response. Elements nested too deeply" << -1 << false << true
+        << QString();
     QTest::newRow("no ResponseCode") << QByteArray(R"({"code": null, "text": "whatever"})") << "" << 0
                                      << QStringList() << "Uploading attendance to server..." << -1 << false
                                      << true << QString();
@@ -469,6 +475,10 @@ void TestWebServiceClient::lookUp_data() {
     QTest::newRow("names differ in case")
         << kCard << false << QByteArray(R"({"body": "<x><CardSN>A000000007</CardSN></x>"})") << "|"
         << QStringList() << asked << 1;
+    QTest::newRow("nested 60,000 deep")
+        << kCard << false << TestWebService::BodyFault("<x>" + TestWebService::Nested(60000) + "</x>") << "|"
+        << QStringList{"CardSN Search Error|Invalid Response for the CardSN. Elements nested too deeply"}
+        << "Invalid Response for the CardSN. Elements nested too deeply" << 1;
     QTest::newRow("HTTP 401") << kCard << false << QByteArray(R"({"status": 401})") << "|"
                               << QStringList{"CardSN Search Error|Invalid Response for the CardSN. "}
                               << "Invalid Response for the CardSN. " << 1;
