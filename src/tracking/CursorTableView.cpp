@@ -1,12 +1,13 @@
 #include "tracking/CursorTableView.h"
 
 #include "tracking/CursorListModel.h"
+#include "tracking/ListSearch.h"
 
 #include <QHeaderView>
 
 CursorTableView::CursorTableView(CursorListModel* model, QWidget* parent)
-    : QTableView(parent), m_model(model) {
-    setModel(model);
+    : QTableView(parent), m_model(model), m_search(new ListSearchFilter(*model, this)) {
+    setModel(m_search);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,14 +40,27 @@ void CursorTableView::ShowSortIndicator() {
                                                                                : Qt::AscendingOrder);
 }
 
+QModelIndex CursorTableView::ViewIndex(int listRow, int column) const {
+    return m_search->mapFromSource(m_model->index(listRow, column));
+}
+
+void CursorTableView::SetSearchText(const QString& sText) {
+    // Rows leaving the grid move its current cell, never the table's cursor.
+    m_following = true;
+    m_search->SetSearchText(sText);
+    m_following = false;
+    ShowCursorRow();
+}
+
 void CursorTableView::ShowCursorRow() {
     m_following = true;
-    const int row = m_model->CurrentRow();
-    if (row < 0) {
-        clearSelection();
+    const QModelIndex shown = ViewIndex(m_model->CurrentRow(), 0);
+    if (!shown.isValid()) {
+        // No current cell either, so a click on any row chooses it.
+        selectionModel()->clear();
     } else {
-        selectRow(row);
-        scrollTo(m_model->index(row, 0));
+        selectRow(shown.row());
+        scrollTo(shown);
     }
     m_following = false;
 }
@@ -54,7 +68,7 @@ void CursorTableView::ShowCursorRow() {
 void CursorTableView::RowChosen(const QModelIndex& current) {
     if (m_following || !current.isValid())
         return;
-    const int row = current.row();
+    const int row = m_search->mapToSource(current).row();
     const auto select = [this, row] { m_model->SelectRow(row); };
     if (m_guard)
         m_guard(select);

@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "RecordingSoundPlayer.h"
 #include "ScriptedShell.h"
 #include "TestWebService.h"
 #include "core/ProgramState.h"
@@ -7,6 +8,7 @@
 #include "server/WebService.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
+#include "tracking/DoorSounds.h"
 #include "tracking/TrackingDisplay.h"
 
 #include <QDir>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void checkInThenCheckOut();
     void checkInFailures_data();
     void checkInFailures();
+    void checkInFailureSounds_data();
+    void checkInFailureSounds();
     void lookUp_data();
     void lookUp();
     void timeOuts_data();
@@ -376,6 +380,51 @@ void TestWebServiceClient::checkInFailures() {
     QCOMPARE(a.iCheckInCount, -1);
     // A request is never sent twice, not even when the connection closed without an answer.
     QCOMPARE(m_service->Requests().size(), 1);
+}
+
+// A refusal or a failure of the service is heard as an error, the offer to go offline as a question.
+void TestWebServiceClient::checkInFailureSounds_data() {
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("sounds");
+    QTest::newRow("card refused") << QByteArray(R"({"status": 403})") << "" << 0 << QStringList{"Error"};
+    QTest::newRow("wrong PIN") << QByteArray(R"({"status": 401})") << "9999" << 0 << QStringList{"Error"};
+    QTest::newRow("server error, offline Yes")
+        << QByteArray(R"({"status": 500})") << "" << int(mrYes) << QStringList{"Error", "Question"};
+    QTest::newRow("server error, offline No")
+        << QByteArray(R"({"status": 500})") << "" << int(mrNo) << QStringList{"Error", "Question", "Error"};
+    QTest::newRow("not XML") << QByteArray(R"({"body": "Service Unavailable"})") << "" << 0
+                             << QStringList{"Error"};
+    QTest::newRow("service reports an error")
+        << QByteArray(R"({"code": "500"})") << "" << 0 << QStringList{"Error"};
+    // The engine asks for the PIN itself: no sound here.
+    QTest::newRow("PIN asked for") << QByteArray(R"({"code": "401", "text": "PIN required"})") << "" << 0
+                                   << QStringList();
+    QTest::newRow("accepted") << QByteArray() << "" << 0 << QStringList();
+}
+
+void TestWebServiceClient::checkInFailureSounds() {
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, pin);
+    QFETCH(int, answer);
+    QFETCH(QStringList, sounds);
+    RecordingSoundPlayer player;
+    DoorSounds door(m_state);
+    door.SetPlayer(&player);
+    m_display->SetSounds(&door);
+    QueueFault(fault);
+    m_state.sAdminUser = QStringLiteral("host@agency");
+    m_state.sAdminPassword = QStringLiteral("Secr3t pass");
+    if (answer != 0) {
+        m_shell.QueueAnswer(mrOk);
+        m_shell.QueueAnswer(answer);
+    }
+    OnlineAttendance a = CardAttendance();
+    a.sPIN = pin;
+    m_web->OnlineAttend(a);
+    m_display->SetSounds(nullptr);
+    QCOMPARE(player.played, sounds);
 }
 
 void TestWebServiceClient::lookUp_data() {
