@@ -45,9 +45,27 @@ QModelIndex CursorTableView::ViewIndex(int listRow, int column) const {
 }
 
 void CursorTableView::SetSearchText(const QString& sText) {
-    // Rows leaving the grid move its current cell, never the table's cursor.
+    Refilter([&] { m_search->SetSearchText(sText); });
+}
+
+void CursorTableView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    SetSearchSuspended(false);
+}
+
+void CursorTableView::hideEvent(QHideEvent* event) {
+    QTableView::hideEvent(event);
+    SetSearchSuspended(true);
+}
+
+void CursorTableView::SetSearchSuspended(bool bSuspended) {
+    Refilter([&] { m_search->SetSuspended(bSuspended); });
+}
+
+void CursorTableView::Refilter(const std::function<void()>& change) {
+    // Rows leaving or joining the grid move its current cell, never the table's cursor.
     m_following = true;
-    m_search->SetSearchText(sText);
+    change();
     m_following = false;
     ShowCursorRow();
 }

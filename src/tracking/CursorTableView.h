@@ -28,8 +28,14 @@ public:
 Q_SIGNALS:
     void HeaderClicked(const QString& sHeader);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void ShowCursorRow();
+    void SetSearchSuspended(bool bSuspended);
+    void Refilter(const std::function<void()>& change);
     void RowChosen(const QModelIndex& current);
 
     CursorListModel* m_model;

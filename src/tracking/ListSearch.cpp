@@ -3,6 +3,8 @@
 #include "store/Table.h"
 #include "tracking/CursorListModel.h"
 
+#include <vector>
+
 namespace {
 // Letters that carry their accent in themselves, so decomposing leaves them whole.
 QString SpeltOut(QChar c) {
@@ -31,17 +33,8 @@ QString SpeltOut(QChar c) {
     }
 }
 
-bool IsAscii(const QString& sText) {
-    for (QChar c : sText)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-} // namespace
-
-QString SearchFolded(const QString& sText) {
-    if (IsAscii(sText))
-        return sText.toLower();
+// Any text, decomposed: marks dropped, the letters above spelt out, lower case.
+QString FoldedByDecomposing(const QString& sText) {
     const QString decomposed = sText.normalized(QString::NormalizationForm_KD);
     QString folded;
     folded.reserve(decomposed.size());
@@ -53,6 +46,36 @@ QString SearchFolded(const QString& sText) {
         folded += SpeltOut(c);
     }
     return folded.toLower();
+}
+
+// Latin letters are folded from a table made once: the lists hold mostly these, and decomposing
+// every name again at each change of a long list would cost more than a keystroke may.
+constexpr char16_t kTableEnd = 0x0250;
+const std::vector<QString>& LatinFolds() {
+    static const std::vector<QString> folds = [] {
+        std::vector<QString> table(kTableEnd);
+        for (char16_t c = 0; c < kTableEnd; ++c)
+            table[c] = FoldedByDecomposing(QString(QChar(c)));
+        return table;
+    }();
+    return folds;
+}
+} // namespace
+
+QString SearchFolded(const QString& sText) {
+    const std::vector<QString>& folds = LatinFolds();
+    QString folded;
+    folded.reserve(sText.size());
+    for (QChar c : sText) {
+        const char16_t code = c.unicode();
+        if (code < 0x80)
+            folded += QChar(code >= 'A' && code <= 'Z' ? char16_t(code + ('a' - 'A')) : code);
+        else if (code < kTableEnd)
+            folded += folds[code];
+        else
+            return FoldedByDecomposing(sText);
+    }
+    return folded;
 }
 
 ListSearchFilter::ListSearchFilter(CursorListModel& source, QObject* parent)
@@ -76,7 +99,7 @@ void ListSearchFilter::SetSearchFields(const QStringList& fields) {
     for (const QString& field : fields)
         m_fieldIndexes.append(m_source.SourceTable().Def().FieldIndex(field));
     ForgetKeys();
-    invalidateFilter();
+    invalidate();
 }
 
 void ListSearchFilter::SetSearchText(const QString& sText) {
@@ -84,8 +107,18 @@ void ListSearchFilter::SetSearchText(const QString& sText) {
         return;
     m_text = sText;
     m_words = SearchFolded(sText).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    invalidateFilter();
+    invalidate();
     AnnounceCount();
+}
+
+void ListSearchFilter::SetSuspended(bool bSuspended) {
+    if (bSuspended == m_suspended)
+        return;
+    m_suspended = bSuspended;
+    if (Searching()) {
+        invalidate();
+        AnnounceCount();
+    }
 }
 
 int ListSearchFilter::AllRows() const {
@@ -115,7 +148,7 @@ void ListSearchFilter::BuildKeys() const {
 }
 
 bool ListSearchFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    if (m_words.isEmpty() || m_fieldIndexes.isEmpty())
+    if (m_suspended || m_words.isEmpty() || m_fieldIndexes.isEmpty())
         return true;
     if (!m_keysValid)
         BuildKeys();

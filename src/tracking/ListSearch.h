@@ -24,6 +24,9 @@ public:
     void SetSearchText(const QString& sText);
     QString SearchText() const { return m_text; }
     bool Searching() const { return !m_words.isEmpty(); }
+    // While the list is out of sight every row passes and no text is read: a check-in at the door
+    // does not wait for a search nobody sees. Shown again, the search applies anew.
+    void SetSuspended(bool bSuspended);
     // Rows shown and rows of the list.
     int ShownRows() const { return rowCount(); }
     int AllRows() const;
@@ -43,6 +46,7 @@ private:
     QVector<int> m_fieldIndexes;
     QString m_text;
     QStringList m_words;
+    bool m_suspended = false;
     // One folded text per source row, made once per change of the rows, not per keystroke.
     mutable std::vector<QString> m_keys;
     mutable bool m_keysValid = false;

@@ -78,6 +78,9 @@ private:
     OnlineAttendance CardAttendance() const;
     // The next request meets this fault (JSON, see web_service.py); none when empty.
     void QueueFault(const QByteArray& fault);
+    // A card check-in by the signed-in host that meets `fault`; `answer` (when not 0) goes to the
+    // offer to go offline, after the OK of the failure's box.
+    OnlineAttendance SignedInAttendance(const QByteArray& fault, const QString& pin, int answer);
     CardHolder LookUp(const QString& cardSN);
 
     std::unique_ptr<TestWebService> m_service;
@@ -130,6 +133,20 @@ OnlineAttendance TestWebServiceClient::CardAttendance() const {
 void TestWebServiceClient::QueueFault(const QByteArray& fault) {
     if (!fault.isEmpty())
         m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
+}
+
+OnlineAttendance TestWebServiceClient::SignedInAttendance(const QByteArray& fault, const QString& pin,
+                                                          int answer) {
+    QueueFault(fault);
+    m_state.sAdminUser = QStringLiteral("host@agency");
+    m_state.sAdminPassword = QStringLiteral("Secr3t pass");
+    if (answer != 0) {
+        m_shell.QueueAnswer(mrOk);
+        m_shell.QueueAnswer(answer);
+    }
+    OnlineAttendance a = CardAttendance();
+    a.sPIN = pin;
+    return a;
 }
 
 CardHolder TestWebServiceClient::LookUp(const QString& cardSN) {
@@ -357,15 +374,7 @@ void TestWebServiceClient::checkInFailures() {
     QFETCH(int, picture);
     QFETCH(bool, offline);
     QFETCH(bool, credentialsKept);
-    QueueFault(fault);
-    m_state.sAdminUser = QStringLiteral("host@agency");
-    m_state.sAdminPassword = QStringLiteral("Secr3t pass");
-    if (answer != 0) {
-        m_shell.QueueAnswer(mrOk);
-        m_shell.QueueAnswer(answer);
-    }
-    OnlineAttendance a = CardAttendance();
-    a.sPIN = pin;
+    OnlineAttendance a = SignedInAttendance(fault, pin, answer);
     a.sCheckType = QStringLiteral("stale");
     a.iCheckInCount = 5;
 
@@ -413,15 +422,7 @@ void TestWebServiceClient::checkInFailureSounds() {
     DoorSounds door(m_state);
     door.SetPlayer(&player);
     m_display->SetSounds(&door);
-    QueueFault(fault);
-    m_state.sAdminUser = QStringLiteral("host@agency");
-    m_state.sAdminPassword = QStringLiteral("Secr3t pass");
-    if (answer != 0) {
-        m_shell.QueueAnswer(mrOk);
-        m_shell.QueueAnswer(answer);
-    }
-    OnlineAttendance a = CardAttendance();
-    a.sPIN = pin;
+    OnlineAttendance a = SignedInAttendance(fault, pin, answer);
     m_web->OnlineAttend(a);
     m_display->SetSounds(nullptr);
     QCOMPARE(player.played, sounds);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SoundPlayer.h"
+#include "tracking/DoorSounds.h"
 
 #include <QStringList>
 
@@ -8,21 +8,7 @@
 // "Error".
 class RecordingSoundPlayer : public SoundPlayer {
 public:
-    void Play(DoorSound sound) override { played << Name(sound); }
-
-    static QString Name(DoorSound sound) {
-        switch (sound) {
-        case DoorSound::CheckedIn:
-            return QStringLiteral("CheckedIn");
-        case DoorSound::CheckedOut:
-            return QStringLiteral("CheckedOut");
-        case DoorSound::Question:
-            return QStringLiteral("Question");
-        case DoorSound::Error:
-            break;
-        }
-        return QStringLiteral("Error");
-    }
+    void Play(DoorSound sound) override { played << DoorSoundFileName(sound).chopped(4); }
 
     QStringList played;
 };

@@ -198,6 +198,12 @@ void TestListSearch::rowsArrivingWhileSearching() {
     attendance.FieldByName("FirstName").SetAsString(QStringLiteral("Zoé"));
     attendance.Post();
     QCOMPARE(Count(), QStringLiteral("4 of 6"));
+    // Out of sight the list is not searched; shown again, it is, with what came meanwhile.
+    m_view->hide();
+    AddPerson(m_tables->dm, {"Ines", "Zoellner", "", "iz@z.test", "A000000042", ""});
+    QCOMPARE(Count(), QStringLiteral("7 of 7"));
+    m_view->show();
+    QCOMPARE(Count(), QStringLiteral("5 of 7"));
 }
 
 void TestListSearch::cursorStaysWhereTheHostLeftIt() {
