@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -39,18 +41,42 @@ void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGe
     }
 }
 
+// Wall-clock time, and the CPU time of the program's thread: on a busy shared machine the
+// first waits for the processor, the second is what the work itself costs.
+struct Samples {
+    std::vector<double> wall, cpu;
+};
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+void Time(Samples& samples, const std::function<void()>& work) {
+    QElapsedTimer timer;
+    const double cpuStart = ThreadCpuMs();
+    timer.start();
+    work();
+    samples.wall.push_back(timer.nsecsElapsed() / 1e6);
+    samples.cpu.push_back(ThreadCpuMs() - cpuStart);
+}
+
+void ReportBoth(const QByteArray& what, const Samples& samples) {
+    Report(what.constData(), Summarise(samples.wall), 30);
+    Report("  the same, CPU time of the program's thread", Summarise(samples.cpu), 30);
+}
+
 // Types `text` letter by letter into an emptied box; each letter is timed until the grid has
 // repainted.
-void TypeTimed(QLineEdit* box, CursorTableView* grid, const QString& text, std::vector<double>& ms) {
+void TypeTimed(QLineEdit* box, CursorTableView* grid, const QString& text, Samples& samples) {
     box->clear();
     QApplication::processEvents();
-    for (QChar letter : text) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClicks(box, QString(letter));
-        grid->viewport()->repaint();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
+    for (QChar letter : text)
+        Time(samples, [&] {
+            QTest::keyClicks(box, QString(letter));
+            grid->viewport()->repaint();
+        });
 }
 } // namespace
 
@@ -77,38 +103,32 @@ int main(int argc, char* argv[]) {
     std::printf("Search over an event of %d rows (%d rounds, the grid painted after each letter)\n",
                 kLargeEvent, kRounds);
     for (const char* typed : {"lastname12", "zoe", "realty partners 7", "agent99", "m4242"}) {
-        std::vector<double> ms;
+        Samples letters;
         for (int round = 0; round < kRounds; ++round)
-            TypeTimed(box, grid, QString::fromLatin1(typed), ms);
-        const QByteArray what = QByteArray("one more letter of \"") + typed + "\"";
-        Report(what.constData(), Summarise(ms), 30);
+            TypeTimed(box, grid, QString::fromLatin1(typed), letters);
+        ReportBoth(QByteArray("one more letter of \"") + typed + "\"", letters);
     }
 
     // A check-in arrives, then the host starts a search: the first letter reads every row's text.
-    std::vector<double> firstLetter, whileSearching, unsearched;
+    // Then a check-in while the search stands: the list follows at once.
+    Samples unsearched, firstLetter, whileSearching;
+    const auto checkIn = [&](int number) {
+        tables.AddAttendance({QStringLiteral("LARGE"), CardOf(number), QStringLiteral("Lastname42"), 46001});
+        grid->viewport()->repaint();
+    };
     for (int round = 0; round < kRounds; ++round) {
         box->clear();
-        QElapsedTimer timer;
-        timer.start();
-        tables.AddAttendance(
-            {QStringLiteral("LARGE"), CardOf(kLargeEvent + round), QStringLiteral("Lastname42"), 46001});
-        grid->viewport()->repaint();
-        unsearched.push_back(timer.nsecsElapsed() / 1e6);
+        Time(unsearched, [&] { checkIn(kLargeEvent + round); });
         QApplication::processEvents();
-        timer.restart();
-        QTest::keyClicks(box, QStringLiteral("l"));
-        grid->viewport()->repaint();
-        firstLetter.push_back(timer.nsecsElapsed() / 1e6);
-        // A check-in while the search stands: the list follows at once.
+        Time(firstLetter, [&] {
+            QTest::keyClicks(box, QStringLiteral("l"));
+            grid->viewport()->repaint();
+        });
         QTest::keyClicks(box, QStringLiteral("astname42"));
-        timer.restart();
-        tables.AddAttendance(
-            {QStringLiteral("LARGE"), CardOf(2 * kLargeEvent + round), QStringLiteral("Lastname42"), 46001});
-        grid->viewport()->repaint();
-        whileSearching.push_back(timer.nsecsElapsed() / 1e6);
+        Time(whileSearching, [&] { checkIn(2 * kLargeEvent + round); });
     }
-    Report("first letter after a check-in (texts read anew)", Summarise(firstLetter), 30);
-    Report("a check-in while a search is shown", Summarise(whileSearching), 30);
-    Report("(the same check-in with no search)", Summarise(unsearched), 30);
+    ReportBoth("first letter after a check-in (texts read anew)", firstLetter);
+    ReportBoth("a check-in while a search is shown", whileSearching);
+    ReportBoth("the same check-in with no search", unsearched);
     return 0;
 }
