@@ -190,10 +190,9 @@ void TfrmMain::CreateAppearance() {
 
 // The sounds are loaded once, with the host's own files found beside the settings.
 void TfrmMain::CreateSounds() {
-    m_soundPlayer = new SoundEffectPlayer(
+    m_doorSounds->SetPlayer(new SoundEffectPlayer(
         [this](const QString& sFileName) { return m_settings->CustomFilePath(sFileName); },
-        [this](const QString& sLine) { m_shell->Log().Add(sLine, m_clock.now()); }, this);
-    m_doorSounds->SetPlayer(m_soundPlayer);
+        [this](const QString& sLine) { m_shell->Log().Add(sLine, m_clock.now()); }, this));
     QAction* sounds = MenuEntry("mmiSounds");
     sounds->setChecked(m_state.bSounds);
     connect(sounds, &QAction::triggered, this, &TfrmMain::mmiSoundsClick);

@@ -39,7 +39,6 @@ class PhotoDownloader;
 class ServiceClient;
 class SoftwareUpdate;
 class DoorSounds;
-class SoundEffectPlayer;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -166,7 +165,6 @@ private:
     std::unique_ptr<Settings> m_settings;
     TrackingScreen m_trackingScreen;
     std::unique_ptr<DoorSounds> m_doorSounds;
-    SoundEffectPlayer* m_soundPlayer = nullptr;
     // The Track view and the check-in engine behind it, gone before the screen and the tables.
     std::unique_ptr<TrackingDisplay> m_trackingDisplay;
     std::unique_ptr<CheckInEngine> m_checkInEngine;
