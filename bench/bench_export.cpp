@@ -1,6 +1,7 @@
-// "Export CSV" of one event with 50,000 check-ins and 50,000 invitations (target: 1 s median).
-// A third of the attendees carry their own member ID, a third are found by card and a third by
-// e-mail in another letter case, so every look-up rule runs.
+// "Export CSV" of one event with 50,000 check-ins and 50,000 invitations (target: 200 ms median and
+// at most three times its floor, a plain write of the same bytes to a file the way the export
+// writes it). A third of the attendees carry their own member ID, a third are found by card and a
+// third by e-mail in another letter case, so every look-up rule runs.
 #include "BenchFigures.h"
 #include "EventTables.h"
 #include "FakeServer.h"
@@ -10,8 +11,8 @@
 #include "tracking/TrackingDisplay.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -19,7 +20,8 @@
 namespace {
 constexpr int kRows = 50000;
 constexpr int kRounds = 9;
-constexpr double kTargetMs = 1000;
+constexpr double kTargetMs = 200;
+constexpr double kTargetRatio = 3;
 
 QString Email(int i) {
     return QStringLiteral("agent%1@example.test").arg(i);
@@ -56,6 +58,19 @@ void AddRows(DataModule& dm) {
                                  {"Deleted", false}});
     }
 }
+// The floor: the bytes the export produced, written in one go the way the export writes its file
+// (beside the target, synced, renamed over it).
+void WritePlain(const QString& sPath, const QByteArray& bytes) {
+    QSaveFile file(sPath);
+    file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    file.write(bytes);
+    file.commit();
+}
+
+QByteArray Contents(const QString& sPath) {
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -74,32 +89,39 @@ int main(int argc, char* argv[]) {
     AttendanceExport exporter(tables.dm, state, tables.shell, server, display);
     const QString sPath = tables.dir.filePath(QStringLiteral("attendance.csv"));
 
-    std::vector<double> ms;
-    std::vector<double> cpuMs;
-    for (int round = 0; round < kRounds; ++round) {
+    const auto exportOnce = [&] {
         tables.shell.QueueAnswer(mrCancel); // skip the sync
         tables.shell.QueueAnswer(mrOk);
         if (QFile::exists(sPath))
             tables.shell.QueueAnswer(mrYes); // overwrite the previous round's file
         tables.shell.saveFileAnswers.enqueue(sPath);
-        QElapsedTimer timer;
-        timer.start();
-        const std::clock_t cpuStart = std::clock();
         exporter.DoExportCSV();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        return tables.shell.LastStatus() == QLatin1String("Created CSV.");
+    };
+    if (!exportOnce())
+        return 2;
+    const QByteArray bytes = Contents(sPath);
+    const QString sPlainPath = tables.dir.filePath(QStringLiteral("plain.csv"));
+
+    std::vector<double> ms, cpuMs, floorMs;
+    bool exported = true;
+    for (int round = 0; round < Rounds(kRounds); ++round) {
+        const std::clock_t cpuStart = std::clock();
+        ms.push_back(TimeOnce([&] { exported = exportOnce() && exported; }));
         cpuMs.push_back(double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC);
-        if (tables.shell.LastStatus() != QLatin1String("Created CSV."))
-            return 2;
+        floorMs.push_back(TimeOnce([&] { WritePlain(sPlainPath, bytes); }));
     }
-    QFile file(sPath);
-    file.open(QIODevice::ReadOnly);
-    const qsizetype lines = file.readAll().count('\n');
-    const Figures wall = Summarise(ms);
+    if (!exported)
+        return 2;
+    if (Contents(sPath) != bytes)
+        return 3;
+    const AgainstFloor figures{Summarise(ms), Summarise(floorMs)};
     const Figures cpu = Summarise(cpuMs);
-    std::printf("Export CSV, %d check-ins and %d invitations of one event (%d rounds, %lld lines)\n", kRows,
-                kRows, kRounds, static_cast<long long>(lines));
-    std::printf("%-52s median %7.1f ms  worst %7.1f ms  (target %.0f ms) %s\n", "export to file", wall.median,
-                wall.worst, kTargetMs, wall.median <= kTargetMs ? "ok" : "SLOW");
+    std::printf(
+        "Export CSV, %d check-ins and %d invitations of one event (%d rounds, %lld lines, %lld bytes)\n",
+        kRows, kRows, Rounds(kRounds), static_cast<long long>(bytes.count('\n')),
+        static_cast<long long>(bytes.size()));
+    Report("export to file", "  floor: a plain write of the same bytes", figures, kTargetMs, kTargetRatio);
     std::printf("%-52s median %7.1f ms  (processor time; the wall time above varies with machine load)\n",
                 "  (processor time)", cpu.median);
     return 0;

@@ -1,8 +1,9 @@
 // The attendance list with an event of 10,000 attendance rows, shown in the real grid:
 // selecting the event until the list has painted (target 50 ms), and a header click that
-// re-sorts and repaints it (target 150 ms). Then the whole program on an event of 100,000
-// rows: start-up with that event selected until the window has painted (target 1 s), and
-// opening the Attendance tab (target 200 ms).
+// re-sorts and repaints it (target 150 ms; 40 ms for the computed columns, each measured against
+// its floor: the same sort over the column's values computed beforehand, and the same painting).
+// Then the whole program on an event of 100,000 rows: start-up with that event selected until
+// the window has painted (target 1 s), and opening the Attendance tab (target 200 ms).
 #include "BenchFigures.h"
 #include "EventTables.h"
 #include "FixedClock.h"
@@ -22,8 +23,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -32,6 +35,8 @@ constexpr int kHugeEvent = 100000;
 constexpr int kStartRounds = 5;
 constexpr int kSmallEvent = 20;
 constexpr int kRounds = 15;
+constexpr double kClickTargetMs = 150;
+constexpr double kComputedClickTargetMs = 40;
 
 void AddEvent(DataModule& dm, const QString& sEventID, double dtDate) {
     Table& events = dm.cdsEvents;
@@ -69,6 +74,33 @@ void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGe
         attendance->Post();
     }
 }
+// A column's values for every row of an event, computed beforehand, sorted the way the list
+// sorts them: by value, then in the order the rows were added; each sort flips the direction.
+template <typename Value> class PrecomputedColumn {
+public:
+    PrecomputedColumn(Table& attendance, const QString& sEventID, const QString& sField) {
+        auto rows = attendance.Clone();
+        rows->SetIndexName(QString());
+        rows->ApplyFilter(Filter::FieldEquals(QStringLiteral("EventID"), sEventID));
+        for (rows->First(); !rows->Eof(); rows->Next())
+            m_values.push_back(rows->FieldByName(sField).Value().value<Value>());
+        m_order.resize(m_values.size());
+    }
+    void Sort() {
+        m_descending = !m_descending;
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::sort(m_order.begin(), m_order.end(), [this](size_t a, size_t b) {
+            if (m_values[a] != m_values[b])
+                return m_descending ? m_values[b] < m_values[a] : m_values[a] < m_values[b];
+            return a < b;
+        });
+    }
+
+private:
+    std::vector<Value> m_values;
+    std::vector<size_t> m_order;
+    bool m_descending = true;
+};
 } // namespace
 
 // Data files in the program's own folder holding one event of kHugeEvent rows, selected at start.
@@ -95,7 +127,7 @@ void MeasureProgramOnHugeEvent() {
     }
     const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     std::vector<double> start, tab;
-    for (int round = 0; round < kStartRounds; ++round) {
+    for (int round = 0; round < Rounds(kStartRounds); ++round) {
         ProgramState state;
         QElapsedTimer timer;
         timer.start();
@@ -168,18 +200,38 @@ int main(int argc, char* argv[]) {
     if (view.Model().rowCount() != kLargeEvent)
         return 2;
 
-    for (const char* header :
-         {"LastName", "CardSN", "CheckIn", "Company", "TotalTime", "Verified", "Notes"}) {
-        const QString sHeader = QString::fromLatin1(header);
-        const QByteArray what = QByteArray("header click \"") + header + "\", re-sorted and painted";
-        Report(what.constData(),
+    const auto click = [&](const char* header) {
+        return [&view, &paint, sHeader = QString::fromLatin1(header)] {
+            view.DoAttendanceColumnClick(sHeader);
+            paint();
+        };
+    };
+    const auto title = [](const char* header) {
+        return QByteArray("header click \"") + header + "\", re-sorted and painted";
+    };
+    for (const char* header : {"LastName", "CardSN", "CheckIn", "Company"})
+        Report(title(header).constData(),
                Measure(
-                   kRounds, [] {},
-                   [&] {
-                       view.DoAttendanceColumnClick(sHeader);
+                   kRounds, [] {}, click(header)),
+               kClickTargetMs);
+
+    PrecomputedColumn<QString> totalTime(dm.cdsAttendance, QStringLiteral("LARGE"),
+                                         QStringLiteral("TotalTime"));
+    PrecomputedColumn<bool> verified(dm.cdsAttendance, QStringLiteral("LARGE"), QStringLiteral("Verified"));
+    PrecomputedColumn<QString> notes(dm.cdsAttendance, QStringLiteral("LARGE"), QStringLiteral("NotesShort"));
+    const std::pair<const char*, std::function<void()>> computed[] = {
+        {"TotalTime", [&] { totalTime.Sort(); }},
+        {"Verified", [&] { verified.Sort(); }},
+        {"Notes", [&] { notes.Sort(); }},
+    };
+    for (const auto& [header, sortPrecomputed] : computed)
+        Report(title(header).constData(), "  floor: the same sort, values computed beforehand",
+               MeasureAgainstFloor(
+                   kRounds, [] {}, click(header),
+                   [&, sort = sortPrecomputed] {
+                       sort();
                        paint();
                    }),
-               150);
-    }
+               kComputedClickTargetMs, 0);
     return 0;
 }

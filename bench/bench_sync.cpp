@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <malloc.h>
+#include <sqlite3.h>
 
 namespace {
 constexpr int kEvents = 1000;
@@ -82,6 +83,102 @@ void ReportMemory(EventSync& sync, const QString& reply) {
                 added, received, 2 * received, added <= 2 * received ? "ok" : "HIGH");
 }
 
+// A stored value as SQLite takes it, converted beforehand so the floor binds it as it is.
+struct BareValue {
+    enum { Null, Text, Real, Integer } kind = Null;
+    QByteArray text;
+    double real = 0;
+    qint64 integer = 0;
+};
+
+BareValue ToBare(const QVariant& value, FieldType type) {
+    BareValue bare;
+    if (value.isNull())
+        return bare;
+    if (IsText(type)) {
+        bare.kind = BareValue::Text;
+        bare.text = value.toString().toUtf8();
+    } else if (type == FieldType::DateTime) {
+        bare.kind = BareValue::Real;
+        bare.real = value.toDouble();
+    } else {
+        bare.kind = BareValue::Integer;
+        bare.integer = value.toLongLong();
+    }
+    return bare;
+}
+
+// The rows a table holds, in its stored columns.
+struct BareTable {
+    QString name;
+    QStringList columns;
+    std::vector<std::vector<BareValue>> rows;
+};
+
+BareTable RowsOf(Table& table) {
+    const std::vector<FieldType> types = table.Def().StoredTypes();
+    BareTable bare{table.TableName(), {}, {}};
+    for (int i = 0; i < int(types.size()); ++i)
+        bare.columns << table.Def().fields[i].name;
+    auto cursor = table.Clone();
+    cursor->SetIndexName(QString());
+    for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+        std::vector<BareValue> row;
+        for (int i = 0; i < int(types.size()); ++i)
+            row.push_back(ToBare(cursor->FieldByIndex(i).Value(), types[size_t(i)]));
+        bare.rows.push_back(std::move(row));
+    }
+    return bare;
+}
+
+void Bind(sqlite3_stmt* insert, int parameter, const BareValue& value) {
+    switch (value.kind) {
+    case BareValue::Null:
+        sqlite3_bind_null(insert, parameter);
+        return;
+    case BareValue::Text:
+        sqlite3_bind_text(insert, parameter, value.text.constData(), int(value.text.size()), SQLITE_STATIC);
+        return;
+    case BareValue::Real:
+        sqlite3_bind_double(insert, parameter, value.real);
+        return;
+    case BareValue::Integer:
+        sqlite3_bind_int64(insert, parameter, value.integer);
+        return;
+    }
+}
+
+// The floor of taking a reply in: the same rows written by bare SQLite into a new file, in one
+// transaction, with the durability the data files have (write-ahead log, synced at commit).
+void BareInsert(const QString& path, const std::vector<BareTable>& tables) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN", nullptr, nullptr, nullptr);
+    for (const BareTable& table : tables) {
+        QStringList marks;
+        for (int i = 0; i < table.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString create =
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, table.columns.join(','));
+        sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr);
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table.name, marks.join(',')).toUtf8();
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+        for (const std::vector<BareValue>& row : table.rows) {
+            sqlite3_reset(insert);
+            for (size_t i = 0; i < row.size(); ++i)
+                Bind(insert, int(i) + 1, row[i]);
+            sqlite3_step(insert);
+        }
+        sqlite3_finalize(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 void AddPendingAttendance(DataModule& dm) {
     auto attendance = dm.cdsAttendance.Clone();
     for (int i = 0; i < kPending; ++i) {
@@ -121,10 +218,17 @@ int main(int argc, char** argv) {
            Measure(
                3, [] {}, [&] { (void)ReadSyncReply(reply).hasData; }),
            1000);
-    Report("take a reply of 1,000 / 50,000 / 20,000 records",
-           Measure(
-               5, [] {}, [&] { sync.TakeReply(reply, "host", "pw", QString()); }),
-           1000);
+    const std::vector<BareTable> bare{RowsOf(dm.cdsEvents), RowsOf(dm.cdsAttendance),
+                                      RowsOf(dm.cdsInvitations)};
+    const QString barePath = dir.filePath(QStringLiteral("bare.db"));
+    Report("take a reply of 1,000 / 50,000 / 20,000 records", "  floor: read it, insert its rows bare",
+           MeasureAgainstFloor(
+               5, [] {}, [&] { sync.TakeReply(reply, "host", "pw", QString()); },
+               [&] {
+                   (void)ReadSyncReply(reply).hasData;
+                   BareInsert(barePath, bare);
+               }),
+           400, 2);
 
     AddPendingAttendance(dm);
     Report("build a request of 10,000 pending attendances",

@@ -33,9 +33,12 @@ QString CsvField(const QString& sText) {
     static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
     const QString sCell =
         !sText.isEmpty() && kFormulaStarts.contains(sText.at(0)) ? QLatin1Char('\'') + sText : sText;
-    static const QString kNeedsQuotes = QStringLiteral(",\"\r\n");
+    const auto needsQuotes = [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    };
     for (const QChar c : sCell)
-        if (kNeedsQuotes.contains(c)) {
+        if (needsQuotes(c)) {
             QString quoted = sCell;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             return QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -75,6 +78,7 @@ CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     for (m_attendance->First(); !m_attendance->Eof(); m_attendance->Next()) {
         if (m_attendance->FieldByIndex(m_fields.checkIn).IsNull())
             continue;
+        m_recordTexts.clear();
         pending += Line().toUtf8() + kLineEnd;
         if (pending.size() >= kWriteChunk) {
             if (!WriteAll(file, pending))
@@ -93,7 +97,11 @@ QString AttendanceCsv::Line() {
 }
 
 QString AttendanceCsv::Text(int field) {
-    return m_attendance->FieldByIndex(field).AsString();
+    for (const auto& [known, text] : m_recordTexts)
+        if (known == field)
+            return text;
+    m_recordTexts.emplace_back(field, m_attendance->FieldByIndex(field).AsString());
+    return m_recordTexts.back().second;
 }
 
 QString AttendanceCsv::Card() {
@@ -128,8 +136,7 @@ QString AttendanceCsv::FromInvitations(std::initializer_list<InvitationRule> rul
     for (const InvitationRule& rule : rules) {
         if (rule.value.isEmpty())
             continue;
-        if (!m_invitations->Locate(QStringLiteral("EventID;") + QLatin1String(rule.keyField),
-                                   {m_sEventID, rule.value}, rule.mode))
+        if (!LocateInvitation(rule))
             continue;
         const QString sFound = m_invitations->FieldByIndex(wantedField).AsString();
         if (!sFound.isEmpty())
@@ -138,9 +145,20 @@ QString AttendanceCsv::FromInvitations(std::initializer_list<InvitationRule> rul
     return QString();
 }
 
+bool AttendanceCsv::LocateInvitation(const InvitationRule& rule) {
+    LastLookup& last = m_lastLookup;
+    if (last.keyField && qstrcmp(last.keyField, rule.keyField) == 0 && last.mode == rule.mode &&
+        last.value == rule.value)
+        return last.found;
+    const QString keyFields = QStringLiteral("EventID;") + QLatin1String(rule.keyField);
+    last = {rule.keyField, rule.value, rule.mode,
+            m_invitations->Locate(keyFields, {m_sEventID, rule.value}, rule.mode)};
+    return last.found;
+}
+
 QString AttendanceCsv::LocalTimeText(int field) {
     const Field time = m_attendance->FieldByIndex(field);
     if (time.IsNull())
         return kUnknown;
-    return OrUnknown(DateTimeToDisplayString(UTCDateTimeToLocalDateTimeCached(time.AsDateTime())));
+    return OrUnknown(m_times.Text(UTCDateTimeToLocalDateTimeCached(time.AsDateTime())));
 }

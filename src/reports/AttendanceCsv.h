@@ -8,8 +8,12 @@
 //
 // It reads through cursors of its own: the lists' rows, orderings and filters stay as they are.
 
+#include "store/Conversions.h"
+
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Cursor;
 class QIODevice;
@@ -53,6 +57,8 @@ private:
     QString LocalTimeText(int field);
     // The wanted field of the first invitation found by the first rule that yields a text.
     QString FromInvitations(std::initializer_list<InvitationRule> rules, int wantedField);
+    // Moves the invitations' cursor to the first invitation the rule finds; false when none.
+    bool LocateInvitation(const InvitationRule& rule);
     QString Text(int field);
 
     std::unique_ptr<Cursor> m_attendance;
@@ -62,4 +68,16 @@ private:
     int m_registrationDate;
     QString m_sEventID;
     bool m_bAnyAttendance = false;
+    DisplayDateTimes m_times;
+    // The last look-up and its outcome: a line often asks the same one twice (member ID, then
+    // invitation date), and the cursor still stands where it left it.
+    struct LastLookup {
+        const char* keyField = nullptr;
+        QString value;
+        LocateMode mode{};
+        bool found = false;
+    };
+    LastLookup m_lastLookup;
+    // The texts of the current attendance record read so far (a line reads some of them twice).
+    std::vector<std::pair<int, QString>> m_recordTexts;
 };

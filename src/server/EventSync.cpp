@@ -171,12 +171,14 @@ void EventSync::MarkAccepted(Table& table, QHash<QString, int> carried) {
 void EventSync::Download(Table& table, const std::vector<ReplyRecord>& records, const QString& sError,
                          const Fill& fill, const AfterPost& afterPost) {
     auto cursor = table.Clone();
+    const int uploaded = cursor->FieldByName(QStringLiteral("Uploaded")).Index();
+    const int modified = cursor->FieldByName(QStringLiteral("Modified")).Index();
     for (const ReplyRecord& record : records) {
         try {
             cursor->Append();
             fill(*cursor, record);
-            cursor->FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(true);
-            cursor->FieldByName(QStringLiteral("Modified")).SetAsBoolean(false);
+            cursor->FieldByIndex(uploaded).SetAsBoolean(true);
+            cursor->FieldByIndex(modified).SetAsBoolean(false);
             cursor->Post();
             if (afterPost)
                 afterPost(record);

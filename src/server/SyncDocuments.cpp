@@ -247,16 +247,30 @@ QVariant ReadValue(const QString& text, Read kind) {
     return text;
 }
 
-template <size_t N> void Fill(Cursor& cursor, const ReplyRecord& record, const ReadField (&fields)[N]) {
+// The fields a read list fills (nullptr for an element read elsewhere).
+template <size_t N> std::vector<const char*> FieldsOf(const ReadField (&fields)[N]) {
+    std::vector<const char*> names;
+    for (const ReadField& field : fields)
+        names.push_back(field.field);
+    return names;
+}
+
+// indexes: where each field sits in the cursor's table (-1: read elsewhere, or missing).
+template <size_t N>
+void Fill(Cursor& cursor, const ReplyRecord& record, const ReadField (&fields)[N],
+          const std::vector<int>& indexes) {
     for (size_t i = 0; i < N; ++i) {
         const ReadField& field = fields[i];
         const std::optional<QString> text = record.Value(qsizetype(i));
         if (field.kind == Read::Elsewhere)
             continue;
+        // A field the table lacks is named in the error FieldByName raises.
+        Field target = indexes[i] >= 0 ? cursor.FieldByIndex(indexes[i])
+                                       : cursor.FieldByName(QLatin1String(field.field));
         if (text)
-            cursor.FieldByName(QLatin1String(field.field)).SetValue(ReadValue(*text, field.kind));
+            target.SetValue(ReadValue(*text, field.kind));
         else if (field.kind == Read::DeletedFlag)
-            cursor.FieldByName(QLatin1String(field.field)).SetAsBoolean(false);
+            target.SetAsBoolean(false);
     }
 }
 
@@ -441,17 +455,21 @@ std::optional<QString> AttendanceValue(const ReplyRecord& record, const char* el
     return ValueOf(record, AttendanceReplyElements(), element);
 }
 
+// Field positions are looked up once per table, not once per record.
 void FillEvent(Cursor& cursor, const ReplyRecord& record) {
-    Fill(cursor, record, kEventRead);
+    thread_local FieldPositions positions(FieldsOf(kEventRead));
+    Fill(cursor, record, kEventRead, positions.In(cursor.Def()));
 }
 
 void FillAttendance(Cursor& cursor, const ReplyRecord& record) {
-    Fill(cursor, record, kAttendanceRead);
+    thread_local FieldPositions positions(FieldsOf(kAttendanceRead));
+    Fill(cursor, record, kAttendanceRead, positions.In(cursor.Def()));
     cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!AttendanceValue(record, "UTCCheckIn"));
 }
 
 void FillInvitation(Cursor& cursor, const ReplyRecord& record) {
-    Fill(cursor, record, kInvitationRead);
+    thread_local FieldPositions positions(FieldsOf(kInvitationRead));
+    Fill(cursor, record, kInvitationRead, positions.In(cursor.Def()));
 }
 
 SyncReply ReadSyncReply(const QString& text) {

@@ -4,22 +4,31 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 
-// The day count's wall-clock fields in a date-time for which no zone is looked up.
-QDateTime AsUtcFields(double dt) {
+// The day count's wall-clock fields.
+void DayCountFields(double dt, QDate* date, QTime* time) {
     const double whole = std::trunc(dt);
     qint64 ms = std::llround(std::fabs(dt - whole) * kMsPerDay);
-    QDate date = kDayZero.addDays(qint64(whole));
+    *date = kDayZero.addDays(qint64(whole));
     if (ms >= kMsPerDay) {
-        date = date.addDays(dt < 0 ? -1 : 1);
+        *date = date->addDays(dt < 0 ? -1 : 1);
         ms -= kMsPerDay;
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+    *time = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+// The day count's wall-clock fields in a date-time for which no zone is looked up.
+QDateTime AsUtcFields(double dt) {
+    QDate date;
+    QTime time;
+    DayCountFields(dt, &date, &time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 int HexDigit(char c) {
@@ -60,15 +69,161 @@ QString DateTimeToDisplayString(double dtValue) {
     return DateTimeToDisplayString(AsUtcFields(dtValue));
 }
 
+struct DisplayDateTimes::Piece {
+    enum Kind { Text, Hour12, Hour24, Minute, Second, AmPmUpper, AmPmLower } kind;
+    bool padded = false;
+    QString text;
+};
+
+namespace {
+using Piece = DisplayDateTimes::Piece;
+
+// Times that tell the fields of a form apart: every hour, minute and second.
+std::vector<QTime> ProbeTimes() {
+    std::vector<QTime> times;
+    for (int i = 0; i < 60; ++i)
+        times.emplace_back(i % 24, (i * 7 + 3) % 60, (i * 11 + 5) % 60);
+    for (int i = 0; i < 60; ++i)
+        times.emplace_back(10 + i % 5, i, 59 - i);
+    return times;
+}
+
+// The form's letters as QLocale reads them (a run of one letter, quoted text, other characters
+// as they are); false for anything the pieces do not cover (milliseconds, dates, zones).
+bool TakeApart(const QString& format, std::vector<Piece>* pieces) {
+    const auto text = [pieces](const QString& literal) {
+        if (pieces->empty() || pieces->back().kind != Piece::Text)
+            pieces->push_back({Piece::Text, false, QString()});
+        pieces->back().text += literal;
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (c == QLatin1Char('\'')) {
+            if (run >= 2) {
+                text(QStringLiteral("'"));
+                i += 2;
+                continue;
+            }
+            const qsizetype end = format.indexOf(QLatin1Char('\''), i + 1);
+            if (end < 0)
+                return false;
+            text(format.mid(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        const char letter = c.toLatin1();
+        if (letter == 'h' || letter == 'H' || letter == 'm' || letter == 's') {
+            const Piece::Kind kind = letter == 'h'   ? Piece::Hour12
+                                     : letter == 'H' ? Piece::Hour24
+                                     : letter == 'm' ? Piece::Minute
+                                                     : Piece::Second;
+            pieces->push_back({kind, run >= 2, QString()});
+            i += std::min<qsizetype>(run, 2);
+        } else if (letter == 'a' || letter == 'A') {
+            pieces->push_back({letter == 'A' ? Piece::AmPmUpper : Piece::AmPmLower, false, QString()});
+            const bool withP = i + 1 < format.size() && format.at(i + 1).toLower() == QLatin1Char('p');
+            i += withP ? 2 : 1;
+        } else if (c.isLetter()) {
+            return false;
+        } else {
+            text(QString(c));
+            ++i;
+        }
+    }
+    return true;
+}
+
+void AppendNumber(QString& text, int number, bool padded) {
+    if (padded || number >= 10)
+        text += QLatin1Char(char('0' + number / 10));
+    text += QLatin1Char(char('0' + number % 10));
+}
+} // namespace
+
+DisplayDateTimes::DisplayDateTimes(const QLocale& locale, const QString& timeFormat)
+    : m_locale(locale), m_timeFormat(timeFormat), m_am(m_locale.amText()), m_pm(m_locale.pmText()) {
+    if (!TakeApart(m_timeFormat, &m_pieces))
+        m_pieces.clear();
+    for (const QTime& probe : ProbeTimes())
+        if (!m_pieces.empty() && TimeText(probe) != m_locale.toString(probe, m_timeFormat))
+            m_pieces.clear();
+}
+
+DisplayDateTimes::~DisplayDateTimes() = default;
+
+QString DisplayDateTimes::TimeText(const QTime& time) const {
+    if (m_pieces.empty())
+        return m_locale.toString(time, m_timeFormat);
+    const bool twelveHours = std::any_of(m_pieces.begin(), m_pieces.end(), [](const Piece& piece) {
+        return piece.kind == Piece::AmPmUpper || piece.kind == Piece::AmPmLower;
+    });
+    QString text;
+    text.reserve(16);
+    for (const Piece& piece : m_pieces) {
+        switch (piece.kind) {
+        case Piece::Text:
+            text += piece.text;
+            break;
+        case Piece::Hour12:
+            AppendNumber(text, twelveHours ? (time.hour() + 11) % 12 + 1 : time.hour(), piece.padded);
+            break;
+        case Piece::Hour24:
+            AppendNumber(text, time.hour(), piece.padded);
+            break;
+        case Piece::Minute:
+            AppendNumber(text, time.minute(), piece.padded);
+            break;
+        case Piece::Second:
+            AppendNumber(text, time.second(), piece.padded);
+            break;
+        case Piece::AmPmUpper:
+            text += time.hour() < 12 ? m_am.toUpper() : m_pm.toUpper();
+            break;
+        case Piece::AmPmLower:
+            text += time.hour() < 12 ? m_am.toLower() : m_pm.toLower();
+            break;
+        }
+    }
+    return text;
+}
+
+QString DisplayDateTimes::Text(double dtValue) {
+    QDate date;
+    QTime time;
+    DayCountFields(dtValue, &date, &time);
+    auto day = m_dates.constFind(date.toJulianDay());
+    if (day == m_dates.constEnd())
+        day = m_dates.insert(date.toJulianDay(), m_locale.toString(date, QLocale::ShortFormat));
+    if (time == QTime(0, 0))
+        return *day;
+    const QString clock = TimeText(time);
+    QString text;
+    text.reserve(day->size() + 1 + clock.size());
+    text += *day;
+    text += QLatin1Char(' ');
+    text += clock;
+    return text;
+}
+
 double DateToDayCount(const QDate& date) {
     return double(kDayZero.daysTo(date));
 }
 
-double DateTimeToDayCount(const QDateTime& dt) {
-    const double days = DateToDayCount(dt.date());
-    const double fraction = double(dt.time().msecsSinceStartOfDay()) / kMsPerDay;
+namespace {
+// The date and time fields as they stand, whatever the zone.
+double DayCountOfFields(const QDate& date, const QTime& time) {
+    const double days = DateToDayCount(date);
+    const double fraction = double(time.msecsSinceStartOfDay()) / kMsPerDay;
     // Before day zero the whole part counts backwards but the fraction is still the time.
     return days < 0 ? days - fraction : days + fraction;
+}
+} // namespace
+
+double DateTimeToDayCount(const QDateTime& dt) {
+    return DayCountOfFields(dt.date(), dt.time());
 }
 
 QDateTime DayCountToDateTime(double dt) {
@@ -157,10 +312,6 @@ private:
     qsizetype m_at = 0;
 };
 
-// The fields as they stand: a server time is not local and has no daylight-saving gap.
-double DayCountOfFields(const QDate& date, const QTime& time) {
-    return DateTimeToDayCount(QDateTime(date, time, Qt::UTC));
-}
 } // namespace
 
 double QvStringToDateTime(const QString& sDate) {
@@ -178,6 +329,7 @@ double QvStringToDateTime(const QString& sDate) {
     const QTime time(hour, text.minute, text.second);
     if (!time.isValid())
         throw ConversionError(QStringLiteral("'%1' is not a valid time").arg(sDate));
+    // The fields as they stand: a server time is not local and has no daylight-saving gap.
     return DayCountOfFields(date, time);
 }
 

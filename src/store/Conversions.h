@@ -7,8 +7,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QLocale>
 #include <QString>
 #include <stdexcept>
+#include <vector>
 
 class ConversionError : public std::runtime_error {
 public:
@@ -24,6 +27,33 @@ QString DateTimeToDisplayString(double dtValue);
 // The user's long time form without a zone name, which desktop locales append but people
 // at the door do not need.
 QString LongTimeFormat();
+
+// DateTimeToDisplayString(double) for many values in a row (an export): the user's forms are
+// read once, each day's date text is made once, and times are written from the long time form
+// taken apart once, which is trusted only after it wrote a set of probe times exactly as QLocale
+// does; any other form is left to QLocale.
+class DisplayDateTimes {
+public:
+    explicit DisplayDateTimes(const QLocale& locale = QLocale::system(),
+                              const QString& timeFormat = LongTimeFormat());
+    ~DisplayDateTimes();
+    DisplayDateTimes(const DisplayDateTimes&) = delete;
+    DisplayDateTimes& operator=(const DisplayDateTimes&) = delete;
+
+    QString Text(double dtValue);
+
+    // One piece of a time form: literal text or a field.
+    struct Piece;
+
+private:
+    QString TimeText(const QTime& time) const;
+
+    QLocale m_locale;
+    QString m_timeFormat;
+    std::vector<Piece> m_pieces; // empty: QLocale writes the times
+    QString m_am, m_pm;
+    QHash<qint64, QString> m_dates;
+};
 
 // Day counts and Qt date-times. The day count carries wall-clock fields only; the QDateTime
 // made from it is in local time (its fields are the count's fields, whatever the zone).

@@ -180,6 +180,12 @@ void Cursor::DropView() {
     m_view.reset();
 }
 
+void Cursor::RowsNumberedAfresh() {
+    m_anchor = kNoRow;
+    m_view.reset();
+    m_spareView.reset();
+}
+
 void Cursor::BatchEnded() {
     if (Active())
         ViewChanged(*this);
@@ -197,7 +203,23 @@ bool Cursor::Bof() const {
     return m_bof;
 }
 
+void Cursor::KeepViewThrough(const std::function<void()>& work) {
+    if (m_view) {
+        m_spareView = std::make_unique<View>(*m_view);
+        m_spareVersion = m_data->RowsVersion();
+    }
+    struct DropSpare {
+        Cursor* cursor;
+        ~DropSpare() { cursor->m_spareView.reset(); }
+    } dropSpare{this};
+    work();
+}
+
 void Cursor::RebuildView() const {
+    if (m_spareView && m_spareVersion == m_data->RowsVersion()) {
+        m_view = std::move(m_spareView);
+        return;
+    }
     auto view = std::make_unique<View>();
     view->rows = VisibleRows();
     SortInOrder(view->rows);
@@ -284,6 +306,10 @@ bool Cursor::KeyLess(const std::vector<QVariant>& a, quint32 rowA, const std::ve
 
 int Cursor::PositionOf(quint32 row, const std::vector<QVariant>& key) const {
     const std::vector<quint32>& rows = m_view->rows;
+    if (m_orderFields.empty()) { // in the order the rows were added: by row number
+        const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+        return at != rows.end() && *at == row ? int(at - rows.begin()) : -1;
+    }
     // The row itself may already hold its new values: it is compared by the key given.
     const auto at = std::lower_bound(rows.begin(), rows.end(), row, [&](quint32 element, quint32) {
         return element != row && KeyLess(OrderKey(element), element, key, row);
@@ -414,18 +440,33 @@ void Cursor::SetRecNo(int recNo) {
     MoveTo(recNo - 1);
 }
 
+// Callers look up by the same few field lists many times over: each list's names are read once.
+const std::vector<int>& Cursor::LocateFields(const QString& keyFields) {
+    for (const auto& [names, fields] : m_locateFields)
+        if (names == keyFields)
+            return fields;
+    std::vector<int> fields;
+    for (const QString& name : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        fields.push_back(FieldByName(name.trimmed()).Index());
+    constexpr size_t kKept = 8;
+    if (m_locateFields.size() == kKept)
+        m_locateFields.erase(m_locateFields.begin());
+    m_locateFields.emplace_back(keyFields, std::move(fields));
+    return m_locateFields.back().second;
+}
+
 bool Cursor::Locate(const QString& keyFields, const QVariantList& values, LocateMode mode) {
     CheckBrowseMode();
-    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (names.size() != values.size())
-        throw StoreError(
-            QStringLiteral("%1: Locate on %2 needs %3 values").arg(TableName(), keyFields).arg(names.size()));
-    std::vector<int> fields;
+    const std::vector<int>& fields = LocateFields(keyFields);
+    if (fields.size() != size_t(values.size()))
+        throw StoreError(QStringLiteral("%1: Locate on %2 needs %3 values")
+                             .arg(TableName(), keyFields)
+                             .arg(fields.size()));
     std::vector<QVariant> keys;
+    keys.reserve(fields.size());
     bool anyCalculated = false;
-    for (const QString& name : names) {
-        fields.push_back(FieldByName(name.trimmed()).Index());
-        const FieldDef& field = Def().fields[fields.back()];
+    for (const int index : fields) {
+        const FieldDef& field = Def().fields[index];
         anyCalculated = anyCalculated || field.calculated;
         keys.push_back(StoredForm(values[int(keys.size())], field));
     }
@@ -475,6 +516,7 @@ void Cursor::ApplyFilter(const Filter& filter) {
 // The visible records change: the list is rebuilt and the first record becomes current.
 void Cursor::ChangeFilter(const Filter& filter, bool filtered) {
     Filter bound = filter.Bound(Def());
+    m_spareView.reset();
     if (Active())
         CheckBrowseMode();
     const bool visibleChange = filtered || m_filtered;
@@ -505,6 +547,7 @@ void Cursor::SetIndexName(const QString& indexName, bool descending) {
     }
     if (Active())
         CheckBrowseMode();
+    m_spareView.reset();
     const quint32 current = m_view ? CurrentRow() : m_anchor;
     m_indexName = indexName;
     m_descending = descending;

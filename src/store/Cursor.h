@@ -28,6 +28,7 @@
 
 #include <QByteArray>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -155,6 +156,10 @@ protected:
     explicit Cursor(std::shared_ptr<TableData> data);
     void Activate();   // becomes active on the first record
     void Deactivate(); // drops a pending change
+    // Runs work that deactivates and activates the cursor without touching its rows, filter or
+    // ordering (a reopen): the list of visible records is taken up again afterwards instead of
+    // being built and sorted anew, unless something did change meanwhile.
+    void KeepViewThrough(const std::function<void()>& work);
 
 private:
     friend class TableData;
@@ -172,6 +177,8 @@ private:
     // During a batch of changes (TableData) the list is dropped instead of kept in order.
     void DropView();
     void BatchEnded();
+    // Every row is gone and the next ones are numbered from 0: no number kept stands for a row.
+    void RowsNumberedAfresh();
     void StandOn(quint32 row);
     void MoveTo(int position); // runs AfterScroll
     void RequireActive() const;
@@ -187,6 +194,7 @@ private:
                  quint32 rowB) const;
     // Position of a row in the view found by its key; -1 when it is not there.
     int PositionOf(quint32 row, const std::vector<QVariant>& key) const;
+    const std::vector<int>& LocateFields(const QString& keyFields);
 
     std::shared_ptr<TableData> m_data;
     DataSetState m_state = DataSetState::Inactive;
@@ -198,10 +206,16 @@ private:
     std::vector<int> m_orderFields; // field indexes of the selected ordering
 
     mutable std::unique_ptr<View> m_view;
+    // A copy of the list kept through KeepViewThrough, valid while the rows are at this version.
+    mutable std::unique_ptr<View> m_spareView;
+    quint64 m_spareVersion = 0;
     int m_position = -1;            // index into the view, -1 when empty
     quint32 m_anchor = 0xFFFFFFFFu; // the row to stand on once the list is rebuilt, or none
     bool m_eof = true;
     bool m_bof = true;
+
+    // The fields of recent Locates, by their names as given.
+    std::vector<std::pair<QString, std::vector<int>>> m_locateFields;
 
     // The pending record of Edit/Insert.
     std::vector<QVariant> m_buffer;

@@ -35,6 +35,11 @@ public:
     }
 
     void Clear();
+    // Room for rows numbered below `rows`, made at once.
+    void ReserveRows(quint32 rows) {
+        if (m_links.size() < rows)
+            m_links.resize(rows);
+    }
     size_t MemoryBytes() const {
         return m_slots.capacity() * sizeof(Slot) + m_links.capacity() * sizeof(Link);
     }

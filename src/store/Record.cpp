@@ -96,11 +96,15 @@ QVariant Coerce(const QVariant& value, const FieldDef& field) {
         return QVariant();
     switch (field.type) {
     case FieldType::String: {
+        // A text that fits is kept as it came (a sync assigns thousands).
+        if (value.typeId() == QMetaType::QString &&
+            (field.size <= 0 || static_cast<const QString*>(value.constData())->size() <= field.size))
+            return value;
         const QString text = ToString(value, FieldType::Memo);
         return field.size > 0 ? text.left(field.size) : text;
     }
     case FieldType::Memo:
-        return ToString(value, FieldType::Memo);
+        return value.typeId() == QMetaType::QString ? value : ToString(value, FieldType::Memo);
     case FieldType::Boolean:
         return ToBooleanValue(value);
     case FieldType::Integer:

@@ -15,10 +15,12 @@ public:
 
     const TableDef& Def() const { return m_def; }
     virtual QVariant Value(int fieldIndex) const = 0;
+    // A record may tell a null field without reading its value.
+    virtual bool IsNull(int fieldIndex) const { return Value(fieldIndex).isNull(); }
 
     int FieldIndex(const QString& fieldName) const; // throws StoreError for an unknown field
     QVariant Value(const QString& fieldName) const { return Value(FieldIndex(fieldName)); }
-    bool IsNull(const QString& fieldName) const { return Value(fieldName).isNull(); }
+    bool IsNull(const QString& fieldName) const { return IsNull(FieldIndex(fieldName)); }
     QString AsString(const QString& fieldName) const;
     bool AsBoolean(const QString& fieldName) const;
     int AsInteger(const QString& fieldName) const;
@@ -30,11 +32,17 @@ private:
     const TableDef& m_def;
 };
 
-// What the calculation hook fills in: the display-only fields of one record.
+// What the calculation hook fills in: the display-only fields of one record. A reader often
+// wants one of them (a sort, a cell): the hook may skip the fields it does not want.
 class CalcRecord : public Record {
 public:
     using Record::Record;
-    virtual void SetCalculated(const QString& fieldName, const QVariant& value) = 0;
+    // Throws StoreError for a field that is not calculated.
+    virtual void SetCalculated(int fieldIndex, const QVariant& value) = 0;
+    void SetCalculated(const QString& fieldName, const QVariant& value) {
+        SetCalculated(FieldIndex(fieldName), value);
+    }
+    virtual bool Wants(int fieldIndex) const = 0;
 };
 
 // Conversions shared by Record and the cursor's field access.

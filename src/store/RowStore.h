@@ -36,6 +36,7 @@ class RowStore {
 public:
     explicit RowStore(std::vector<FieldType> types) : m_types(std::move(types)), m_encoder(m_types.size()) {}
 
+    int FieldCount() const { return int(m_types.size()); }
     quint32 SlotCount() const { return static_cast<quint32>(m_rows.size()); }
     quint32 LiveCount() const { return m_live; }
     bool Alive(quint32 row) const { return row < m_rows.size() && m_rows[row].data; }

@@ -146,6 +146,27 @@ std::vector<FieldType> TableDef::StoredTypes() const {
     return types;
 }
 
+const std::vector<int>& FieldPositions::In(const TableDef& def) {
+    if (&def == m_def && StillHolds(def))
+        return m_positions;
+    m_positions.clear();
+    for (const char* name : m_names)
+        m_positions.push_back(name ? def.FieldIndex(QLatin1String(name)) : -1);
+    m_def = &def;
+    m_fieldCount = def.fields.size();
+    return m_positions;
+}
+
+// The same list (or one at the same address with the same names where they were found).
+bool FieldPositions::StillHolds(const TableDef& def) const {
+    if (def.fields.size() != m_fieldCount)
+        return false;
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (m_positions[i] >= 0 && def.fields[m_positions[i]].name != QLatin1String(m_names[i]))
+            return false;
+    return true;
+}
+
 namespace TableDefinitions {
 const TableDef& Events() {
     static const TableDef def = MakeEvents();

@@ -54,6 +54,25 @@ struct TableDef {
     std::vector<FieldType> StoredTypes() const; // of the stored fields, in order
 };
 
+// Where named fields sit in a table's field list, for code that reads the same fields of many
+// records: looked up when a list is first met, afterwards only checked by name. Keep one per
+// thread (a thread_local in the function that uses it).
+class FieldPositions {
+public:
+    // nullptr stands for no field (position -1).
+    explicit FieldPositions(std::vector<const char*> names) : m_names(std::move(names)) {}
+    // The position of each name in def, -1 where it has no such field.
+    const std::vector<int>& In(const TableDef& def);
+
+private:
+    bool StillHolds(const TableDef& def) const;
+
+    std::vector<const char*> m_names;
+    const TableDef* m_def = nullptr;
+    qsizetype m_fieldCount = 0;
+    std::vector<int> m_positions;
+};
+
 namespace TableDefinitions {
 const TableDef& Events();
 const TableDef& Attendance();

@@ -84,8 +84,10 @@ void Table::CloseWithoutSaving() {
 }
 
 void Table::Reopen() {
-    Close();
-    Open();
+    KeepViewThrough([this] {
+        Close();
+        Open();
+    });
 }
 
 void Table::Refresh() {
@@ -112,7 +114,7 @@ void Table::SaveToFile() {
         data.file = std::make_unique<TableFile>(data.fileName);
     TableFile::Changes changes;
     changes.nextAutoInc = data.NextAutoInc();
-    changes.replaceAll = data.file->NeedsFullWrite(data.Def());
+    changes.replaceAll = data.Replaced() || data.file->NeedsFullWrite(data.Def());
     const RowStore& rows = data.Rows();
     changes.rows = &rows;
     if (changes.replaceAll) {

@@ -4,6 +4,7 @@
 #include "store/TableFile.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -27,25 +28,43 @@ bool WantedValue(const QVariant& value, const FieldDef& field, QVariant* out) {
     }
 }
 
+// One record's values for the calculation hook: the stored ones are a row's, read only as the
+// hook asks for them, or values not stored yet. wanted: the calculated field the reader asked
+// for, or -1 for all of them.
 class CalcRecordImpl : public CalcRecord {
 public:
-    CalcRecordImpl(const TableDef& def, const std::vector<QVariant>& stored)
-        : CalcRecord(def), m_stored(stored), m_calculated(def.fields.size() - stored.size()) {}
+    CalcRecordImpl(const TableDef& def, const std::vector<QVariant>& stored, int wanted)
+        : CalcRecord(def), m_stored(&stored), m_storedCount(int(stored.size())), m_wanted(wanted),
+          m_calculated(def.fields.size() - m_storedCount) {}
+    CalcRecordImpl(const TableDef& def, const RowStore& rows, quint32 row, int wanted)
+        : CalcRecord(def), m_rows(&rows), m_row(row), m_storedCount(rows.FieldCount()), m_wanted(wanted),
+          m_calculated(def.fields.size() - m_storedCount) {}
 
     QVariant Value(int fieldIndex) const override {
-        const size_t index = size_t(fieldIndex);
-        return index < m_stored.size() ? m_stored[index] : m_calculated[index - m_stored.size()];
+        if (fieldIndex >= m_storedCount)
+            return m_calculated[fieldIndex - m_storedCount];
+        return m_stored ? (*m_stored)[size_t(fieldIndex)] : m_rows->Value(m_row, fieldIndex);
     }
-    void SetCalculated(const QString& fieldName, const QVariant& value) override {
-        const int index = FieldIndex(fieldName);
-        if (size_t(index) < m_stored.size())
-            throw StoreError(QStringLiteral("Field '%1' is not a calculated field").arg(fieldName));
-        m_calculated[size_t(index) - m_stored.size()] = FieldValues::Coerce(value, Def().fields[index]);
+    bool IsNull(int fieldIndex) const override {
+        if (fieldIndex < m_storedCount && m_rows)
+            return !m_rows->RawBytes(m_row, fieldIndex).data;
+        return Value(fieldIndex).isNull();
     }
+    void SetCalculated(int fieldIndex, const QVariant& value) override {
+        if (fieldIndex < m_storedCount)
+            throw StoreError(
+                QStringLiteral("Field '%1' is not a calculated field").arg(Def().fields[fieldIndex].name));
+        m_calculated[fieldIndex - m_storedCount] = FieldValues::Coerce(value, Def().fields[fieldIndex]);
+    }
+    bool Wants(int fieldIndex) const override { return m_wanted < 0 || fieldIndex == m_wanted; }
 
 private:
-    const std::vector<QVariant>& m_stored;
-    std::vector<QVariant> m_calculated;
+    const std::vector<QVariant>* m_stored = nullptr;
+    const RowStore* m_rows = nullptr;
+    quint32 m_row = 0;
+    int m_storedCount;
+    int m_wanted;
+    QVarLengthArray<QVariant, 8> m_calculated;
 };
 
 // Folds each code point as it goes, so hashing needs no folded copy of the text; texts that
@@ -81,6 +100,38 @@ quint64 FoldedUtf8Hash(const char* data, int size) {
         hash = MixFolded(hash, char32_t(data[i]));
     }
     return hash;
+}
+char16_t LowerAscii(char16_t c) {
+    return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+}
+
+// A stored text (UTF-8; null reads as "") equals a wanted one as Equal compares texts. Plain
+// ASCII on both sides, most of what is stored, is compared without decoding.
+bool StoredTextEquals(RowStore::Bytes stored, const QString& wanted, bool caseInsensitive) {
+    if (!stored.data)
+        return wanted.isEmpty();
+    const auto decoded = [&] {
+        return QString::fromUtf8(stored.data, stored.size)
+                   .compare(wanted, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+    };
+    const auto byteAt = [&](qsizetype i) { return char16_t(static_cast<unsigned char>(stored.data[i])); };
+    const qsizetype common = std::min<qsizetype>(stored.size, wanted.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t byte = byteAt(i);
+        const char16_t want = wanted.at(i).unicode();
+        if (byte >= 0x80 || want >= 0x80)
+            return decoded();
+        if (byte != want && (!caseInsensitive || LowerAscii(byte) != LowerAscii(want)))
+            return false;
+    }
+    // Alike so far: equal when nothing follows, different when only plain ASCII does.
+    for (qsizetype i = common; i < stored.size; ++i)
+        if (byteAt(i) >= 0x80)
+            return decoded();
+    for (qsizetype i = common; i < wanted.size(); ++i)
+        if (wanted.at(i).unicode() >= 0x80)
+            return decoded();
+    return stored.size == wanted.size();
 }
 } // namespace
 
@@ -207,8 +258,10 @@ void TableData::RemoveRows(const std::vector<quint32>& rows) {
         // Every row goes (a full sync): the look-ups are emptied at once, not row by row.
         for (auto& entry : m_lookups)
             entry.second.index.Clear();
+        removedKeys.reserve(removedKeys.size() + qsizetype(rows.size()));
         for (const quint32 row : rows)
             ForgetRow(row);
+        NumberAfresh();
     } else {
         for (const quint32 row : rows)
             Remove(row);
@@ -216,17 +269,31 @@ void TableData::RemoveRows(const std::vector<quint32>& rows) {
     EndBatch();
 }
 
+// With no row left, the rows that come next are numbered from 0 again, so repeated syncs do not
+// pile up the numbers of removed rows (and the look-ups' room for them). Not while a record is
+// being edited: its row keeps its number until the edit ends.
+void TableData::NumberAfresh() {
+    for (const Cursor* cursor : std::as_const(m_cursors))
+        if (cursor->State() == DataSetState::Edit)
+            return;
+    m_rows.Clear();
+    for (Cursor* cursor : std::as_const(m_cursors))
+        cursor->RowsNumberedAfresh();
+}
+
 void TableData::BeginBatch() {
-    ++m_batchDepth;
+    if (m_batchDepth++ == 0 && m_rows.LiveCount() == 0)
+        for (auto& entry : m_lookups)
+            entry.second.stale = true;
 }
 
 void TableData::EndBatch() {
     if (--m_batchDepth > 0)
         return;
-    const QSet<Cursor*> cursors = m_cursors;
-    for (Cursor* cursor : cursors)
-        if (m_cursors.contains(cursor))
-            cursor->BatchEnded();
+    for (auto& entry : m_lookups)
+        if (entry.second.stale)
+            Build(entry.second);
+    TellCursors([](Cursor* cursor) { cursor->BatchEnded(); });
 }
 
 void TableData::AddLoadedRow(qint64 key, const RowEncoder& row) {
@@ -240,8 +307,7 @@ void TableData::AddLoadedRow(qint64 key, const RowEncoder& row) {
 void TableData::EndLoad(qint64 nextAutoInc) {
     m_nextAutoInc = m_savedAutoInc = std::max(m_nextAutoInc, nextAutoInc);
     for (auto& entry : m_lookups)
-        for (quint32 row = 0; row < m_rows.SlotCount(); ++row)
-            entry.second.index.Insert(RowHash(entry.second, row), row);
+        Build(entry.second);
     NotifyRowsReplaced();
 }
 
@@ -257,10 +323,8 @@ void TableData::Clear() {
 }
 
 void TableData::NotifyRowsReplaced() {
-    const QSet<Cursor*> cursors = m_cursors;
-    for (Cursor* cursor : cursors)
-        if (m_cursors.contains(cursor))
-            cursor->RowsReplaced();
+    ++m_rowsVersion;
+    TellCursors([](Cursor* cursor) { cursor->RowsReplaced(); });
 }
 
 void TableData::MarkSaved() {
@@ -271,14 +335,24 @@ void TableData::MarkSaved() {
 
 TableData::Lookup& TableData::LookupFor(const std::vector<int>& fields) {
     auto found = m_lookups.find(fields);
-    if (found != m_lookups.end())
-        return found->second;
-    Lookup& lookup = m_lookups[fields];
-    lookup.fields = fields;
+    if (found == m_lookups.end()) {
+        found = m_lookups.emplace(fields, Lookup()).first;
+        found->second.fields = fields;
+        found->second.stale = true;
+    }
+    if (found->second.stale)
+        Build(found->second);
+    return found->second;
+}
+
+// From the rows as they are now; kept up to date row by row from then on.
+void TableData::Build(Lookup& lookup) {
+    lookup.index.Clear();
+    lookup.index.ReserveRows(m_rows.SlotCount());
     for (quint32 row = 0; row < m_rows.SlotCount(); ++row)
         if (m_rows.Alive(row))
             lookup.index.Insert(RowHash(lookup, row), row);
-    return lookup;
+    lookup.stale = false;
 }
 
 void TableData::PrepareLookup(const std::vector<int>& fields) {
@@ -299,32 +373,42 @@ quint64 TableData::RowHash(const Lookup& lookup, quint32 row) const {
 
 void TableData::IndexRow(quint32 row) {
     for (auto& entry : m_lookups)
-        entry.second.index.Insert(RowHash(entry.second, row), row);
+        if (!entry.second.stale)
+            entry.second.index.Insert(RowHash(entry.second, row), row);
 }
 
 void TableData::UnindexRow(quint32 row) {
     for (auto& entry : m_lookups)
-        entry.second.index.Remove(RowHash(entry.second, row), row);
+        if (!entry.second.stale)
+            entry.second.index.Remove(RowHash(entry.second, row), row);
 }
 
 std::vector<quint32> TableData::Find(const std::vector<int>& fields, const std::vector<QVariant>& values,
                                      bool caseInsensitive, quint32 except) {
+    const TableDef& def = m_def;
     std::vector<QVariant> wanted(values.size());
+    std::vector<QString> texts(values.size()); // the wanted texts, as text fields compare them
     quint64 hash = 0xCBF29CE484222325ULL;
     for (size_t i = 0; i < fields.size(); ++i) {
-        const FieldDef& field = m_def.fields[fields[i]];
+        const FieldDef& field = def.fields[fields[i]];
         if (!WantedValue(values[i], field, &wanted[i]))
             return {};
-        hash = Mix(hash, ValueRules::Hash(wanted[i], field.type));
+        if (IsText(field.type))
+            texts[i] = FieldValues::ToString(wanted[i], field.type);
+        hash = Mix(hash,
+                   IsText(field.type) ? FoldedTextHash(texts[i]) : ValueRules::Hash(wanted[i], field.type));
     }
     std::vector<quint32> rows;
     LookupFor(fields).index.ForEach(hash, [&](quint32 row) {
         if (row == except || !m_rows.Alive(row))
             return true;
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (!ValueRules::Equal(m_rows.Value(row, fields[i]), wanted[i], m_def.fields[fields[i]].type,
-                                   caseInsensitive))
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldType type = def.fields[fields[i]].type;
+            if (IsText(type)
+                    ? !StoredTextEquals(m_rows.RawBytes(row, fields[i]), texts[i], caseInsensitive)
+                    : !ValueRules::Equal(m_rows.Value(row, fields[i]), wanted[i], type, caseInsensitive))
                 return true;
+        }
         rows.push_back(row);
         return true;
     });
@@ -332,22 +416,32 @@ std::vector<quint32> TableData::Find(const std::vector<int>& fields, const std::
     return rows;
 }
 
-const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, quint32 except) {
-    for (const IndexDef& index : m_def.indexes) {
+const std::vector<TableData::UniqueKey>& TableData::UniqueKeys() {
+    if (m_uniqueKeys)
+        return *m_uniqueKeys;
+    m_uniqueKeys.emplace();
+    for (int i = 0; i < m_def.indexes.size(); ++i) {
+        const IndexDef& index = m_def.indexes[i];
         if (!index.unique && !index.primary)
             continue;
         std::vector<int> fields;
-        std::vector<QVariant> values;
-        for (const QString& name : index.fields) {
-            const int field = m_def.FieldIndex(name);
-            fields.push_back(field);
-            values.push_back(stored[size_t(field)]);
-        }
+        for (const QString& name : index.fields)
+            fields.push_back(m_def.FieldIndex(name));
         // The store numbers auto-increment keys itself; they cannot collide.
         if (fields.size() == 1 && m_def.fields[fields[0]].type == FieldType::AutoInc)
             continue;
-        if (!Find(fields, values, false, except).empty())
-            return &index;
+        m_uniqueKeys->push_back({i, std::move(fields)});
+    }
+    return *m_uniqueKeys;
+}
+
+const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, quint32 except) {
+    for (const UniqueKey& key : UniqueKeys()) {
+        std::vector<QVariant> values;
+        for (const int field : key.fields)
+            values.push_back(stored[size_t(field)]);
+        if (!Find(key.fields, values, false, except).empty())
+            return &m_def.indexes[key.index];
     }
     return nullptr;
 }
@@ -355,7 +449,11 @@ const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, 
 QVariant TableData::RowValue(quint32 row, int field) const {
     if (!m_def.fields[field].calculated)
         return m_rows.Value(row, field);
-    return CalculatedValue(m_rows.Values(row), field);
+    if (!onCalcFields)
+        return QVariant();
+    CalcRecordImpl record(m_def, m_rows, row, field);
+    onCalcFields(record);
+    return record.Value(field);
 }
 
 QVariant TableData::CalculatedValue(const std::vector<QVariant>& stored, int field) const {
@@ -363,7 +461,7 @@ QVariant TableData::CalculatedValue(const std::vector<QVariant>& stored, int fie
         return stored[size_t(field)];
     if (!onCalcFields)
         return QVariant();
-    CalcRecordImpl record(m_def, stored);
+    CalcRecordImpl record(m_def, stored, field);
     onCalcFields(record);
     return record.Value(field);
 }
@@ -372,7 +470,7 @@ std::vector<QVariant> TableData::AllValues(const std::vector<QVariant>& stored) 
     std::vector<QVariant> values = stored;
     if (size_t(m_def.fields.size()) == stored.size())
         return values;
-    CalcRecordImpl record(m_def, stored);
+    CalcRecordImpl record(m_def, stored, -1);
     if (onCalcFields)
         onCalcFields(record);
     for (int i = int(stored.size()); i < m_def.fields.size(); ++i)
@@ -381,13 +479,11 @@ std::vector<QVariant> TableData::AllValues(const std::vector<QVariant>& stored) 
 }
 
 void TableData::NotifyCursors(quint32 row, const std::vector<QVariant>* old, bool removed) {
+    ++m_rowsVersion;
     if (m_batchDepth > 0) {
         for (Cursor* cursor : std::as_const(m_cursors))
             cursor->DropView();
         return;
     }
-    const QSet<Cursor*> cursors = m_cursors;
-    for (Cursor* cursor : cursors)
-        if (m_cursors.contains(cursor))
-            cursor->RowChanged(row, old, removed);
+    TellCursors([&](Cursor* cursor) { cursor->RowChanged(row, old, removed); });
 }

@@ -11,8 +11,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TableFile;
 
@@ -22,7 +24,10 @@ public:
     ~TableData();
 
     const TableDef& Def() const { return m_def; }
-    TableDef& MutableDef() { return m_def; }
+    TableDef& MutableDef() {
+        m_uniqueKeys.reset();
+        return m_def;
+    }
 
     // Rows: numbered in insertion order; a removed row's number is never used again
     // while the rows stay in memory.
@@ -32,7 +37,9 @@ public:
     void Remove(quint32 row);
     void RemoveRows(const std::vector<quint32>& rows);
     // Between these, cursors drop their lists instead of placing each changed row, and are
-    // told once at the end: many changes cost one rebuild. Nests.
+    // told once at the end: many changes cost one rebuild. Nests. A batch that starts on an
+    // empty table (a sync refilling it) also builds the look-ups once at its end, one after
+    // another, instead of adding each row to all of them as it comes.
     void BeginBatch();
     void EndBatch();
     // Loading: every row replaced by the file's; keys are the rows' identities in the file.
@@ -56,8 +63,13 @@ public:
     QVariant CalculatedValue(const std::vector<QVariant>& stored, int field) const;
     std::vector<QVariant> AllValues(const std::vector<QVariant>& stored) const;
 
-    void Register(Cursor* cursor) { m_cursors.insert(cursor); }
-    void Unregister(Cursor* cursor) { m_cursors.remove(cursor); }
+    // Changes whenever a row is added, changed or removed.
+    quint64 RowsVersion() const { return m_rowsVersion; }
+
+    void Register(Cursor* cursor) { m_cursors.push_back(cursor); }
+    void Unregister(Cursor* cursor) {
+        m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+    }
     // old: the row's stored values before the change (null for a new row).
     void NotifyCursors(quint32 row, const std::vector<QVariant>* old, bool removed);
     // Every row was replaced (load, clear): cursors start again from the first record.
@@ -79,6 +91,12 @@ public:
     qint64 NextAutoInc() const { return m_nextAutoInc; }
     void MarkSaved();
     bool HasChanges() const { return !changedKeys.isEmpty() || !removedKeys.isEmpty() || AutoIncChanged(); }
+    // Every row is new or changed since the last save, and at least as many were removed (a
+    // sync replaced the table): the file is written whole rather than row by row.
+    bool Replaced() const {
+        return !removedKeys.isEmpty() && quint32(changedKeys.size()) == m_rows.LiveCount() &&
+               removedKeys.size() >= changedKeys.size();
+    }
 
     static constexpr quint32 kNoRow = 0xFFFFFFFFu;
 
@@ -86,23 +104,41 @@ private:
     struct Lookup {
         std::vector<int> fields;
         LookupIndex index;
+        bool stale = false; // to be built from the rows before its next use
+    };
+    // A unique ordering's position among the indexes and its fields.
+    struct UniqueKey {
+        int index;
+        std::vector<int> fields;
     };
     Lookup& LookupFor(const std::vector<int>& fields);
+    void Build(Lookup& lookup);
+    const std::vector<UniqueKey>& UniqueKeys();
     quint64 RowHash(const Lookup& lookup, quint32 row) const;
     void IndexRow(quint32 row);
     void UnindexRow(quint32 row);
     void ForgetRow(quint32 row);
+    void NumberAfresh();
     std::vector<QVariant> ValuesForCursors(quint32 row) const;
 
     TableDef m_def;
     RowStore m_rows;
     std::map<std::vector<int>, Lookup> m_lookups;
-    QSet<Cursor*> m_cursors;
+    std::optional<std::vector<UniqueKey>> m_uniqueKeys; // worked out when first needed
+    std::vector<Cursor*> m_cursors;                     // few, and told of every change: a list, not a set
+    // Calls tell(cursor) for each cursor, also when one of them comes or goes meanwhile.
+    template <typename Tell> void TellCursors(Tell tell) {
+        const std::vector<Cursor*> cursors = m_cursors;
+        for (Cursor* cursor : cursors)
+            if (std::find(m_cursors.begin(), m_cursors.end(), cursor) != m_cursors.end())
+                tell(cursor);
+    }
     int m_autoIncField = -1;
     qint64 m_nextAutoInc = 1;
     qint64 m_savedAutoInc = 1;
     qint64 m_nextKey = 1;
     int m_batchDepth = 0;
+    quint64 m_rowsVersion = 0;
 };
 
 // Value rules shared by look-ups, filters and orderings.

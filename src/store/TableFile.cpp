@@ -159,13 +159,13 @@ bool TableFile::RemoveWithCompanions(const QString& path) {
     return QFile::remove(path) || !QFile::exists(path);
 }
 
-void TableFile::SyncFolder(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+bool TableFile::SyncToDisk(const QString& path, int openFlags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), openFlags);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 TableFile::TableFile(const QString& path) : m_path(path) {}
@@ -292,14 +292,23 @@ void TableFile::Write(const TableDef& def, const Changes& changes) {
 }
 
 // A new file is built beside the old one and renamed over it, so a crash leaves either the
-// old file (or none) or the complete new one, never a file without our table.
+// old file (or none) or the complete new one, never a file without our table. Nobody reads the
+// new file before the rename, so it is built without a journal (each page written once) and
+// synced whole before it takes the old one's place.
 void TableFile::WriteWholeFile(const TableDef& def, const Changes& changes) {
     const QString temporary = m_path + QStringLiteral(".new");
     RemoveWithCompanions(temporary);
     {
         TableFile fresh(temporary);
+        fresh.m_scratch = true;
         fresh.WriteInPlace(def, changes);
-        fresh.Release(); // folds the log into the file and syncs it
+        fresh.Exec("PRAGMA journal_mode=WAL"); // as every data file is kept
+        fresh.Release();
+    }
+    if (!SyncToDisk(temporary, O_RDONLY)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        RemoveWithCompanions(temporary);
+        throw FileError(QStringLiteral("%1: cannot write (%2)").arg(m_path, reason));
     }
     Release();
     QFile::remove(m_path + QLatin1String("-wal"));
@@ -309,7 +318,7 @@ void TableFile::WriteWholeFile(const TableDef& def, const Changes& changes) {
         RemoveWithCompanions(temporary);
         throw FileError(QStringLiteral("%1: cannot write (%2)").arg(m_path, reason));
     }
-    SyncFolder(m_path);
+    SyncToDisk(QFileInfo(m_path).absolutePath(), O_RDONLY | O_DIRECTORY);
 }
 
 void TableFile::WriteInPlace(const TableDef& def, const Changes& changes) {
@@ -335,6 +344,12 @@ void TableFile::WriteInPlace(const TableDef& def, const Changes& changes) {
 void TableFile::UseDurableJournal() {
     if (m_walSet)
         return;
+    if (m_scratch) {
+        Exec("PRAGMA journal_mode=OFF");
+        Exec("PRAGMA synchronous=OFF");
+        m_walSet = true;
+        return;
+    }
     Statement wal(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!wal.Ok() || sqlite3_step(wal.Get()) != SQLITE_ROW)
         Fail(QStringLiteral("cannot set the journal mode"));

@@ -67,7 +67,8 @@ public:
 private:
     void WriteWholeFile(const TableDef& def, const Changes& changes);
     void WriteInPlace(const TableDef& def, const Changes& changes);
-    static void SyncFolder(const QString& path);
+    // fsync of a file or folder; false when it could not be done.
+    static bool SyncToDisk(const QString& path, int openFlags);
     void Open(bool create);
     void Exec(const QString& sql);
     void UseDurableJournal();
@@ -80,5 +81,6 @@ private:
 
     QString m_path;
     sqlite3* m_db = nullptr;
-    bool m_walSet = false;
+    bool m_walSet = false;  // the journal is set up
+    bool m_scratch = false; // a file built beside the real one: no journal, synced by the caller
 };

@@ -5,6 +5,7 @@
 #include "store/Table.h"
 #include "tracking/Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,36 +45,80 @@ bool IsDateTimeField(const QString& sField) {
 QString TotalTimeText(double dtSpan) {
     const qint64 ms = std::llabs(SpanInMilliseconds(dtSpan));
     const qint64 days = dtSpan < 0 ? 0 : ms / kMsPerDay;
-    const qint64 seconds = (ms % kMsPerDay) / 1000;
+    const int seconds = int((ms % kMsPerDay) / 1000);
     QString text;
     if (days == 1)
         text = QStringLiteral("1 day ");
     else if (days >= 2)
         text = QString::number(days) + QStringLiteral(" days ");
-    return text + QStringLiteral("%1:%2:%3")
-                      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    // Written by hand: a sort on this column makes it for every row.
+    const int parts[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
+    char clock[8];
+    for (int i = 0; i < 3; ++i) {
+        clock[i * 3] = char('0' + parts[i] / 10);
+        clock[i * 3 + 1] = char('0' + parts[i] % 10);
+        if (i < 2)
+            clock[i * 3 + 2] = ':';
+    }
+    return text + QLatin1String(clock, 8);
 }
 
+namespace {
+// The fields the calculation reads and fills.
+enum CalcField {
+    CheckIn,
+    CheckOut,
+    UserID,
+    CardSN,
+    Notes,
+    LocalCheckIn,
+    LocalCheckOut,
+    TotalTime,
+    Verified,
+    NotesShort
+};
+
+const std::vector<const char*> kCalcFieldNames = {"UTCCheckIn", "UTCCheckOut",  "UserID",        "CardSN",
+                                                  "Notes",      "LocalCheckIn", "LocalCheckOut", "TotalTime",
+                                                  "Verified",   "NotesShort"};
+
+// Where they sit in the record's table, looked up once per table; a missing one throws.
+const std::vector<int>& CalcFieldsOf(const CalcRecord& record) {
+    thread_local FieldPositions positions(kCalcFieldNames);
+    const std::vector<int>& fields = positions.In(record.Def());
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] < 0)
+            record.FieldIndex(QLatin1String(kCalcFieldNames[i]));
+    return fields;
+}
+
+QVariant LocalTime(const QVariant& utc) {
+    return utc.isNull() ? QVariant() : QVariant(UTCDateTimeToLocalDateTimeCached(utc.toDouble()));
+}
+} // namespace
+
+// Fills only the fields the reader wants: a sort by one of them runs this for every row.
 void AttendanceCalcFields(CalcRecord& record) {
-    const QVariant checkIn = record.Value(QStringLiteral("UTCCheckIn"));
-    const QVariant checkOut = record.Value(QStringLiteral("UTCCheckOut"));
-    const bool bBoth = !checkIn.isNull() && !checkOut.isNull();
-    record.SetCalculated(QStringLiteral("LocalCheckIn"),
-                         checkIn.isNull() ? QVariant()
-                                          : QVariant(UTCDateTimeToLocalDateTimeCached(checkIn.toDouble())));
-    record.SetCalculated(QStringLiteral("LocalCheckOut"),
-                         bBoth ? QVariant(UTCDateTimeToLocalDateTimeCached(checkOut.toDouble()))
-                               : QVariant());
-    record.SetCalculated(QStringLiteral("TotalTime"),
-                         bBoth ? QVariant(TotalTimeText(checkOut.toDouble() - checkIn.toDouble()))
-                               : QVariant());
-    record.SetCalculated(QStringLiteral("Verified"), !record.IsNull(QStringLiteral("UserID")) &&
-                                                         !record.IsNull(QStringLiteral("CardSN")));
-    const QVariant notes = record.Value(QStringLiteral("Notes"));
-    record.SetCalculated(QStringLiteral("NotesShort"),
-                         notes.isNull() ? QVariant() : QVariant(notes.toString().left(200)));
+    const std::vector<int>& fields = CalcFieldsOf(record);
+    const auto wants = [&](CalcField field) { return record.Wants(fields[field]); };
+    const auto set = [&](CalcField field, const QVariant& value) {
+        record.SetCalculated(fields[field], value);
+    };
+    if (wants(LocalCheckIn) || wants(LocalCheckOut) || wants(TotalTime)) {
+        const QVariant checkIn = record.Value(fields[CheckIn]);
+        const QVariant checkOut = record.Value(fields[CheckOut]);
+        const bool bBoth = !checkIn.isNull() && !checkOut.isNull();
+        set(LocalCheckIn, LocalTime(checkIn));
+        set(LocalCheckOut, bBoth ? LocalTime(checkOut) : QVariant());
+        set(TotalTime,
+            bBoth ? QVariant(TotalTimeText(checkOut.toDouble() - checkIn.toDouble())) : QVariant());
+    }
+    if (wants(Verified))
+        set(Verified, !record.IsNull(fields[UserID]) && !record.IsNull(fields[CardSN]));
+    if (wants(NotesShort)) {
+        const QVariant notes = record.Value(fields[Notes]);
+        set(NotesShort, notes.isNull() ? QVariant() : QVariant(notes.toString().left(200)));
+    }
 }
 
 AttendeePhotoShown ShowAttendeePhoto(Table& agentData, const QString& sCardSN, const ProgramState& state,

@@ -2,6 +2,7 @@
 #include "store/Conversions.h"
 
 #include <QtTest>
+#include <cmath>
 
 namespace {
 double At(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void hexRoundTrip_data();
     void hexRoundTrip();
     void hexDecodeRejectsNonHex();
+    void displayTextsForManyValues_data();
+    void displayTextsForManyValues();
 };
 
 void TestConversions::dayCounts_data() {
@@ -180,6 +183,40 @@ void TestConversions::hexDecodeRejectsNonHex() {
     QCOMPARE(HexDecode("$0$A"), QByteArray("\x0a", 1));
     QVERIFY_THROWS_EXCEPTION(ConversionError, HexDecode("0G"));
     QVERIFY_THROWS_EXCEPTION(ConversionError, HexDecode("$0A$ZZ"));
+}
+
+void TestConversions::displayTextsForManyValues_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("timeFormat"); // empty: the user's own form
+    QTest::newRow("the user's forms") << QLocale::system() << QString();
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "h:mm:ss AP";
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "HH:mm:ss";
+    QTest::newRow("ko_KR, AM/PM first") << QLocale(QLocale::Korean, QLocale::SouthKorea) << "AP h:mm:ss";
+    QTest::newRow("lower-case am/pm") << QLocale(QLocale::English, QLocale::UnitedStates) << "h:mm:ss ap";
+    QTest::newRow("24 hours beside AM/PM") << QLocale(QLocale::English, QLocale::UnitedStates) << "H:m:s A";
+    QTest::newRow("quoted text") << QLocale(QLocale::French, QLocale::France) << "HH 'h' mm 'min' ss''";
+    QTest::newRow("milliseconds") << QLocale(QLocale::English, QLocale::UnitedStates) << "hh:mm:ss.zzz";
+    QTest::newRow("Arabic digits") << QLocale(QLocale::Arabic, QLocale::Egypt) << "h:mm:ss AP";
+    QTest::newRow("unclosed quote") << QLocale(QLocale::English, QLocale::UnitedStates) << "h:mm 'at";
+}
+
+// Whether the time form was taken apart or left to QLocale, the texts are QLocale's.
+void TestConversions::displayTextsForManyValues() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, timeFormat);
+    const bool usersForms = timeFormat.isEmpty();
+    DisplayDateTimes texts = usersForms ? DisplayDateTimes() : DisplayDateTimes(locale, timeFormat);
+    for (int i = 0; i < 3000; ++i) {
+        // Midnights, and times in every hour, some a fraction of a millisecond off.
+        const double value = i % 5 == 0 ? 46000 + i / 10 : 46000 + i * 0.0137 + 0.4 / 86400000 * (i % 3);
+        const QDateTime fields =
+            QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addMSecs(std::llround(value * 86400000));
+        QString expected = usersForms ? DateTimeToDisplayString(value)
+                                      : locale.toString(fields.date(), QLocale::ShortFormat);
+        if (!usersForms && fields.time() != QTime(0, 0))
+            expected += QLatin1Char(' ') + locale.toString(fields.time(), timeFormat);
+        QCOMPARE(texts.Text(value), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConversions)

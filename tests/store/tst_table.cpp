@@ -16,6 +16,8 @@ private Q_SLOTS:
     void fieldsAreTypedCutAndNullable();
     void autoIncrementNumbersNewRecords();
     void locateMatchesCaseAsAsked();
+    void locateComparesTextsAsQStringDoes_data();
+    void locateComparesTextsAsQStringDoes();
     void locateFindsFirstInCurrentOrder();
     void filterRestrictsCountIterationAndLocate();
     void descendingOrderingReversesKeysOnly();
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void editingOutsideEditStateFails();
     void deleteMovesToNextRecord();
     void viewsStayOrderedThroughRandomChanges();
+    void reopenKeepsItsListOnlyWhileNothingChanged_data();
+    void reopenKeepsItsListOnlyWhileNothingChanged();
     void cloneSurvivesTableBeingEmptied();
     void freshCloneStandsOnFirstRecord();
     void deletingEveryRecordKeepsLookupsWorking();
@@ -91,6 +95,42 @@ void TestTable::locateMatchesCaseAsAsked() {
     QCOMPARE(t.FieldByName("CardSN").AsString(), QString("A000000007"));
     QVERIFY(t.Locate("AttendanceID", 2, LocateMode::Exact));
     QVERIFY(!t.Locate("AttendanceID", "not a number", LocateMode::Exact));
+}
+
+void TestTable::locateComparesTextsAsQStringDoes_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("wanted");
+    const char16_t kelvin[] = {0x212A, 0};
+    const QList<std::pair<const char*, QString>> cases = {
+        {"same", "agent@x.com"},
+        {"other case", "AGENT@X.com"},
+        {"shorter", "agent@x.co"},
+        {"longer", "agent@x.comm"},
+        {"accent, other case", QString::fromUtf8("AGENT@X.COM\u00c9")},
+        {"Kelvin sign for k", QString::fromUtf16(kelvin) + QStringLiteral("agent@x.com").mid(1)},
+        {"empty", QString()},
+    };
+    for (const QString& stored :
+         {QStringLiteral("agent@x.com"), QString::fromUtf8("kagent@x.com\u00e9").mid(1)})
+        for (const auto& [name, wanted] : cases)
+            QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(name), stored)))
+                << stored << wanted;
+    QTest::newRow("nothing stored / empty") << QString() << QString();
+    QTest::newRow("nothing stored / text") << QString() << QStringLiteral("a");
+}
+
+// Stored texts are compared without being decoded where they are plain ASCII; the outcome is
+// always QString's.
+void TestTable::locateComparesTextsAsQStringDoes() {
+    QFETCH(QString, stored);
+    QFETCH(QString, wanted);
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A1", stored.isNull() ? QVariant() : QVariant(stored));
+    for (const LocateMode mode : {LocateMode::Exact, LocateMode::CaseInsensitive}) {
+        const Qt::CaseSensitivity cs = mode == LocateMode::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        QCOMPARE(t.Locate("EventID;EmailAddress", {"E1", wanted}, mode), stored.compare(wanted, cs) == 0);
+    }
 }
 
 void TestTable::locateFindsFirstInCurrentOrder() {
@@ -367,6 +407,57 @@ void TestTable::viewsStayOrderedThroughRandomChanges() {
         if (&c != &t && watchedId && Shown(t).contains(watchedId))
             QCOMPARE(t.FieldByName("AttendanceID").AsInteger(), watchedId);
     }
+}
+
+void TestTable::reopenKeepsItsListOnlyWhileNothingChanged_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change :
+         {"nothing", "row added", "sort key changed", "row removed", "filter changed", "ordering changed"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// Reopening uses the list built before it again; whatever changes while the table is closed
+// (here from a handler that runs as it closes) must still show.
+void TestTable::reopenKeepsItsListOnlyWhileNothingChanged() {
+    QFETCH(QString, change);
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    for (int i = 0; i < 8; ++i)
+        AddAttendance(t, i % 2 ? "E1" : "E2", QString("A%1").arg(i), QVariant(), (i * 5) % 8);
+    t.SetIndexName("UTCCheckIn");
+    t.ApplyFilter(Filter::FieldEquals("EventID", "E1"));
+    auto other = t.Clone();
+    other->ApplyFilter(Filter::FieldEquals("EventID", "E1"));
+    bool changed = false;
+    t.ViewChanged.Add([&](Cursor&) {
+        if (t.Active() || changed)
+            return;
+        changed = true;
+        if (change == "row added") {
+            AddAttendance(*other, "E1", "NEW", QVariant(), 3.5);
+        } else if (change == "sort key changed") {
+            other->First();
+            other->Edit();
+            other->FieldByName("UTCCheckIn").SetAsDateTime(20);
+            other->Post();
+        } else if (change == "row removed") {
+            other->First();
+            other->Delete();
+        } else if (change == "filter changed") {
+            t.SetFilter(Filter::FieldEquals("EventID", "E2"));
+        } else if (change == "ordering changed") {
+            t.SetIndexName("CardSN", true);
+        }
+    });
+    const QList<int> before = Shown(t);
+    t.Reopen();
+    QVERIFY(changed);
+    QCOMPARE(Shown(t), Expected(t));
+    if (change == "nothing")
+        QCOMPARE(Shown(t), before);
+    else
+        QVERIFY(Shown(t) != before);
+    QCOMPARE(t.RecNo(), 1);
 }
 
 void TestTable::cloneSurvivesTableBeingEmptied() {

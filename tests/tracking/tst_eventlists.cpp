@@ -4,6 +4,8 @@
 #include "tracking/EventsListModel.h"
 
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 namespace {
 const QDate kToday(2026, 3, 14);
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void headerClicksSelectAndFlipOrders();
     void rowHeaderClickDoesNothing();
     void externalIDHeaderSorts();
+    void computedHeadersSortByTheirValues_data();
+    void computedHeadersSortByTheirValues();
     void sortingEventsSelectsFirstEventAndItsAttendance();
     void showHiddenEventsKeepsSelection();
     void attendeePhoto_data();
@@ -197,6 +201,54 @@ void TestEventLists::externalIDHeaderSorts() {
     }
     m_attendance->DoAttendanceColumnClick(QStringLiteral("ExternalID"));
     QCOMPARE(ColumnTexts(*m_attendance, "ExternalID"), QStringList({"M-Adams", "M-Brown", "M-Smith"}));
+}
+
+void TestEventLists::computedHeadersSortByTheirValues_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("TotalTime") << "TotalTime"
+                               << "TotalTime";
+    QTest::newRow("Verified") << "Verified"
+                              << "Verified";
+    QTest::newRow("Notes") << "Notes"
+                           << "NotesShort";
+}
+
+// A computed column sorts by the values it shows, in either direction, ties in the order the
+// rows were added.
+void TestEventLists::computedHeadersSortByTheirValues() {
+    QFETCH(QString, header);
+    QFETCH(QString, field);
+    m_tables->AddEvent(QStringLiteral("E1"), QStringLiteral("Open house"), kToday, {});
+    for (int i = 0; i < 7; ++i) {
+        QVariantMap person{{"EventID", "E1"},
+                           {"CardSN", QStringLiteral("A%1").arg(i)},
+                           {"UTCCheckIn", Noon() + i * 0.001},
+                           {"UTCCheckOut", Noon() + i * 0.001 + (i * 3 % 7 + 1) * 0.01}};
+        if (i % 3 == 1)
+            person.insert(QStringLiteral("UserID"), QStringLiteral("U%1").arg(i));
+        if (i % 2 == 0)
+            person.insert(QStringLiteral("Notes"), QStringLiteral("note %1").arg(i * 5 % 7));
+        AddRecord(*m_tables->dm.cdsAttendance.Clone(), person);
+    }
+    QVERIFY(m_tables->dm.cdsEvents.Locate("EventID", QStringLiteral("E1"), LocateMode::Exact));
+    Table& attendance = m_tables->dm.cdsAttendance;
+    const auto shown = [&] {
+        QStringList values;
+        for (int row = 0; row < attendance.RecordCount(); ++row)
+            values << attendance.ValueAt(row, attendance.Def().FieldIndex(field)).toString();
+        return values;
+    };
+    const QStringList added = shown();
+    QStringList ascending = added;
+    std::stable_sort(ascending.begin(), ascending.end());
+    QStringList descending = added;
+    std::stable_sort(descending.begin(), descending.end(), std::greater<QString>());
+    QVERIFY(ascending != added);
+    m_attendance->DoAttendanceColumnClick(header);
+    QCOMPARE(shown(), ascending);
+    m_attendance->DoAttendanceColumnClick(header);
+    QCOMPARE(shown(), descending);
 }
 
 void TestEventLists::sortingEventsSelectsFirstEventAndItsAttendance() {
