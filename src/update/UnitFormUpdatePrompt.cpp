@@ -61,7 +61,10 @@ TfrmUpdatePrompt::TfrmUpdatePrompt(QWidget* owner) : QDialog(owner) {
     setMinimumWidth(600);
 }
 
-void TfrmUpdatePrompt::Init() {
+void TfrmUpdatePrompt::Init(bool bOfferInstall) {
     btnOK->setText(QStringLiteral("Install and Relaunch"));
-    btnOK->setFocus();
+    btnOK->setVisible(bOfferInstall);
+    btnOK->setDefault(bOfferInstall);
+    btnCancel->setDefault(!bOfferInstall);
+    (bOfferInstall ? btnOK : btnCancel)->setFocus();
 }
