@@ -434,18 +434,20 @@ bool TfrmMain::IsFullScreenMode() const {
 
 void TfrmMain::DoFullScreen() {
     // A kiosk may run without a window manager, which alone would honour the full-screen and
-    // normal states: the window takes the screen's geometry, and its own back, itself too.
+    // normal states: the window takes the screen's geometry, and its own back, itself too. The
+    // flag change hides the window, so the geometry is set before it shows again: a window
+    // mapped at its old size could report that size after ours.
     if (!IsFullScreenMode()) {
         m_normalGeometry = geometry();
         setWindowFlag(Qt::FramelessWindowHint, true);
-        showFullScreen();
         setGeometry(screen()->geometry());
+        showFullScreen();
         m_shell->Status(QStringLiteral("Full Screen mode. To exit Full Screen mode, click CTRL-F."), false);
         return;
     }
     setWindowFlag(Qt::FramelessWindowHint, false);
-    showNormal();
     setGeometry(m_normalGeometry);
+    showNormal();
     m_shell->Status(QStringLiteral("To return to Full Screen mode, click CTRL-F."), false);
     // Re-attach the menu bar so it shows again after leaving full screen.
     menuBar()->setVisible(false);
