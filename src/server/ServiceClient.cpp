@@ -125,10 +125,10 @@ ServiceReply ServiceClient::Post(const QString& sURL, const QList<FormLine>& lin
     return Wait(reply, timeOuts);
 }
 
-ServiceReply ServiceClient::Get(const QString& sURL, TimeOuts timeOuts) {
+ServiceReply ServiceClient::Get(const QString& sURL, TimeOuts timeOuts, qint64 maxBytes) {
     if (!tlsAvailable())
         return Failure(RequestError::Other, kNoTlsLibrary);
-    return Wait(m_manager.get(Request(sURL)), timeOuts);
+    return Wait(m_manager.get(Request(sURL)), timeOuts, maxBytes);
 }
 
 void ServiceClient::ShowProgress(const QNetworkReply& reply, qint64 received) {
@@ -141,11 +141,13 @@ void ServiceClient::ShowProgress(const QNetworkReply& reply, qint64 received) {
     m_shell.ShowTransferProgress(static_cast<int>(100 * received / length));
 }
 
-ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts) {
+ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts, qint64 maxBytes) {
     ServiceReply result;
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
+    QTimer whole;
+    whole.setSingleShot(true);
     bool connected = false;
     QList<QSslError> tlsErrors;
     QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
@@ -153,6 +155,12 @@ ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts) {
         limit.start(timeOuts.readMs);
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (maxBytes >= 0 && received > maxBytes) {
+            result.error = RequestError::TooLarge;
+            result.message = QStringLiteral("The reply is larger than %1 bytes.").arg(maxBytes);
+            reply->abort();
+            return;
+        }
         if (connected)
             limit.start(timeOuts.readMs);
         ShowProgress(*reply, received);
@@ -164,11 +172,19 @@ ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts) {
         result.message = connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
         reply->abort();
     });
+    QObject::connect(&whole, &QTimer::timeout, &loop, [&] {
+        result.error = RequestError::ReadTimeOut;
+        result.message = QStringLiteral("The transfer did not end in time.");
+        reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     limit.start(timeOuts.connectMs);
+    if (timeOuts.wholeMs > 0)
+        whole.start(timeOuts.wholeMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     limit.stop();
+    whole.stop();
     m_shell.CloseTransferProgress();
 
     if (reply->isOpen()) {
