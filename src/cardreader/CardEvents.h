@@ -4,6 +4,7 @@
 #include "cardreader/TPCSCConnector.h"
 #include "core/ProgramState.h"
 #include "core/Shell.h"
+#include "tracking/DoorSounds.h"
 #include "tracking/TrackingScreen.h"
 
 #include <QMetaObject>
@@ -26,6 +27,8 @@ public:
     // How the pauses between connect attempts wait; by default a local event loop, so the window
     // keeps painting while user input waits until the attempts are over.
     void SetPause(Pause pause) { m_pause = std::move(pause); }
+    // An unreadable card is heard through these (the running program's sounds).
+    void SetSounds(DoorSounds* sounds) { m_sounds = sounds; }
 
     void pcscCardInserted(QObject* Sender);
     void pcscCardRemoved(QObject* Sender);
@@ -50,5 +53,6 @@ private:
     ProgramState& m_state;
     CardReaderHost& m_host;
     Pause m_pause;
+    DoorSounds* m_sounds = nullptr;
     QList<QMetaObject::Connection> m_attached;
 };

@@ -36,6 +36,8 @@ struct ProgramState {
     // A sync is exchanging with the server; its waits let other events in, so no check-in starts.
     bool bSyncInProgress = false;
     bool bDrawingInProgress = false;
+    // View > Sounds: the door plays a sound for each outcome.
+    bool bSounds = true;
     // A shutdown signal arrived: boxes and dialogs answer Cancel at once.
     bool bTerminating = false;
     QString sPendingWinnerCardSN;
