@@ -1,11 +1,12 @@
 # The two everyday commands: `make run` and `make test`.
 BUILD   ?= build
 RELEASE ?= build-release
+PACKAGE ?= build-package
 JOBS    ?= $(shell nproc)
 # Several people may build in one tree: builds of one folder take turns.
 LOCK     = flock $(CURDIR)/.build.lock
 
-.PHONY: deps build release test run bench fuzz format clean
+.PHONY: deps build release test run bench package package-check fuzz format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,14 +17,29 @@ TEST_ADDRESSES = -DATTENDRA_DEFAULT_SERVER_URL=https://127.0.0.1:9 -DATTENDRA_UP
 build: deps
 	@$(LOCK) sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DATTENDRA_SANITIZE=ON -DATTENDRA_FUZZ=ON $(TEST_ADDRESSES) >/dev/null && cmake --build $(BUILD) -j $(JOBS)'
 
+CONFIGURE_RELEASE = cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
 release: deps
-	@$(LOCK) sh -c 'cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build $(RELEASE) -j $(JOBS)'
+	@$(LOCK) sh -c '$(CONFIGURE_RELEASE) && cmake --build $(RELEASE) -j $(JOBS)'
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-run: release
+# Only what it starts: the program and its updater, not the tests and benchmarks.
+run: deps
+	@$(LOCK) sh -c '$(CONFIGURE_RELEASE) && cmake --build $(RELEASE) -j $(JOBS) --target attendra attendra-updater'
 	$(RELEASE)/attendra
+
+# The Debian package, built with the vendor's addresses; the package manager updates it.
+package: deps
+	@$(LOCK) sh -c 'cmake -S . -B $(PACKAGE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DATTENDRA_PACKAGE_BUILD=ON \
+	  -DATTENDRA_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null && cmake --build $(PACKAGE) -j $(JOBS) && \
+	  cd $(PACKAGE) && cpack -G DEB >/dev/null'
+	@ls $(PACKAGE)/attendra_*.deb
+
+# Checks the package without installing it.
+package-check: package
+	bash tests/package/check_package.sh $(PACKAGE)
 
 bench: release
 	@set -e; for b in $(RELEASE)/bench/bench_*; do \
@@ -43,4 +59,4 @@ format:
 	find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(RELEASE)
+	rm -rf $(BUILD) $(RELEASE) $(PACKAGE)

@@ -15,6 +15,8 @@ packages=(
   python3
   fonts-dejavu-core
   tzdata
+  dpkg-dev file lintian
+  xvfb xdotool x11-utils
 )
 
 missing=()

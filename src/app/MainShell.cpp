@@ -226,7 +226,7 @@ int MainShell::ShowUpdatePrompt(const UpdatePromptRequest& request) {
     frmUpdatePrompt->setWindowTitle(request.sCaption);
     frmUpdatePrompt->lblUpdatePrompt1->setText(request.sPrompt1);
     frmUpdatePrompt->lblUpdatePrompt2->setText(request.sPrompt2);
-    frmUpdatePrompt->Init();
+    frmUpdatePrompt->Init(request.bOfferInstall);
     return ShowModalCentred(frmUpdatePrompt) == QDialog::Accepted ? mrOk : mrCancel;
 }
 

@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -112,7 +113,7 @@ void TfrmMain::FormCreate() {
     m_trackingDisplay->SetSounds(m_doorSounds.get());
     CreateCardReader();
 
-    m_dataModule = std::make_unique<DataModule>(*m_shell);
+    m_dataModule = std::make_unique<DataModule>(*m_shell, m_state.sDataFolder);
     m_dataModule->UpdateDatabase();
     DoShowTrack();
     if (!OpenTables()) {
@@ -304,7 +305,9 @@ void TfrmMain::bnEventsRightClick() {
 
 void TfrmMain::LoadSettings() {
     m_settingsScreen = std::make_unique<SettingsScreen>(*this, [this] { DoShowTrack(); });
-    m_settings = std::make_unique<Settings>(m_state, *m_settingsScreen, m_clock, DefaultSettingsFolder());
+    const QString sSettingsFolder =
+        m_state.sDataFolder.isEmpty() ? DefaultSettingsFolder() : m_state.sDataFolder;
+    m_settings = std::make_unique<Settings>(m_state, *m_settingsScreen, m_clock, sSettingsFolder);
     m_closeSequence.SetSaveSettings([this] { m_settings->SaveSettings(); });
     m_eventViews->ConnectSettings(*m_settings, *m_settingsScreen);
     m_settings->LoadSettings();
@@ -473,13 +476,20 @@ bool TfrmMain::IsFullScreenMode() const {
 }
 
 void TfrmMain::DoFullScreen() {
+    // A kiosk may run without a window manager, which alone would honour the full-screen and
+    // normal states: the window takes the screen's geometry, and its own back, itself too. The
+    // flag change hides the window, so the geometry is set before it shows again: a window
+    // mapped at its old size could report that size after ours.
     if (!IsFullScreenMode()) {
+        m_normalGeometry = geometry();
         setWindowFlag(Qt::FramelessWindowHint, true);
+        setGeometry(screen()->geometry());
         showFullScreen();
         m_shell->Status(QStringLiteral("Full Screen mode. To exit Full Screen mode, click CTRL-F."), false);
         return;
     }
     setWindowFlag(Qt::FramelessWindowHint, false);
+    setGeometry(m_normalGeometry);
     showNormal();
     m_shell->Status(QStringLiteral("To return to Full Screen mode, click CTRL-F."), false);
     // Re-attach the menu bar so it shows again after leaving full screen.

@@ -156,6 +156,8 @@ private:
     ProgramState& m_state;
     const Clock& m_clock;
     CloseSequence m_closeSequence;
+    // The window's place before full screen, taken back on leaving it.
+    QRect m_normalGeometry;
     // Before every part that shows messages through it.
     std::unique_ptr<MainShell> m_shell;
     std::unique_ptr<DataModule> m_dataModule;

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ModalWindows.h"
 #include "app/UnitFormMain.h"
 #include "app/UnixSignalWatcher.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    const StartOptions options = ReadCommandLine(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Attendra"));
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
@@ -14,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     ProgramState state;
+    state.sDataFolder = options.sDataFolder;
     SystemClock clock;
     // Watching from before the data files load: a shutdown during the start-up recovery
     // question answers it like Cancel, so every file opened so far is closed cleanly.
@@ -32,7 +35,10 @@ int main(int argc, char* argv[]) {
         return 1;
     mainWindow = &frmMain;
     frmMain.CreateSecondaryWindows();
-    frmMain.show();
+    if (options.bFullScreen)
+        frmMain.DoFullScreen();
+    else
+        frmMain.show();
     const int exitCode = QApplication::exec();
     // Tables that could not be saved on the way out end the program with a failure code.
     return exitCode == 0 && !frmMain.CloseSteps().TablesSaved() ? 1 : exitCode;

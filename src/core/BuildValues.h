@@ -7,3 +7,5 @@ QString DefaultServerURL();
 QString BuiltInLookupAPIUser();
 QString BuiltInLookupAPISecret();
 QString DefaultUpdateURL();
+// A package build: new versions come with the system's software updates.
+bool UpdatedByPackageManager();

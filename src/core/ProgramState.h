@@ -7,6 +7,9 @@
 
 // Values the whole program shares for one run, with their start values.
 struct ProgramState {
+    // The data folder the command line named, with a trailing separator; empty: the one in the
+    // documents folder.
+    QString sDataFolder;
     bool bLayoutMode = false;
     bool bOffline = false;
     // The event administrator's credentials: kept in memory only, never logged, written or shown.

@@ -91,11 +91,12 @@ struct ImportInviteesResult {
     QStringList lines;
 };
 
-// The update prompt's caption and its two lines.
+// The update prompt's caption and its two lines; without bOfferInstall it only tells.
 struct UpdatePromptRequest {
     QString sCaption;
     QString sPrompt1;
     QString sPrompt2;
+    bool bOfferInstall = true;
 };
 
 // The options of the Sync Events dialog.

@@ -1,5 +1,6 @@
 #include "update/SoftwareUpdate.h"
 
+#include "core/BuildValues.h"
 #include "core/Clock.h"
 #include "core/ProgramState.h"
 #include "core/Shell.h"
@@ -60,7 +61,8 @@ bool IsPlainFileName(const QString& sName) {
 
 UpdaterLocation UpdaterLocation::OfThisProgram() {
     const QString sProgram = QCoreApplication::applicationFilePath();
-    return {sProgram, QFileInfo(sProgram).absolutePath() + QStringLiteral("/attendra-updater")};
+    return {sProgram, QFileInfo(sProgram).absolutePath() + QStringLiteral("/attendra-updater"),
+            UpdatedByPackageManager()};
 }
 
 SoftwareUpdate::SoftwareUpdate(Shell& shell, const ProgramState& state, ServiceClient& client,
@@ -90,7 +92,8 @@ void SoftwareUpdate::DoUpdate(bool silent) {
     QString url, filename, newversion, filepath;
     qint64 filesize = -1;
     bool bClose = false;
-    if (CheckForUpdate(silent, GetVersionString(), url, filename, newversion, filesize)) {
+    if (CheckForUpdate(silent, GetVersionString(), url, filename, newversion, filesize) &&
+        !LeftToPackageManager(newversion)) {
         const UpdatePromptRequest prompt{QStringLiteral("Attendra Update"),
                                          QStringLiteral("There is a new version of Attendra available."),
                                          QStringLiteral("Would you like to update from version ") +
@@ -105,6 +108,20 @@ void SoftwareUpdate::DoUpdate(bool silent) {
     m_running = false;
     if (bClose)
         m_hooks.CloseMainWindow();
+}
+
+// A packaged program only tells of the new version: installing it is the package manager's task.
+bool SoftwareUpdate::LeftToPackageManager(const QString& newversion) {
+    if (!m_location.bPackageManaged)
+        return false;
+    UpdatePromptRequest notice{
+        QStringLiteral("Attendra Update"), QStringLiteral("There is a new version of Attendra available."),
+        QStringLiteral("To update from version ") + GetVersionString() + QStringLiteral(" to version ") +
+            newversion + QStringLiteral(", install it with the system's software updates.")};
+    notice.bOfferInstall = false;
+    m_shell.ShowUpdatePrompt(notice);
+    m_shell.Status(QStringLiteral("Update left to the system's software updates."), true);
+    return true;
 }
 
 bool SoftwareUpdate::CheckForUpdate(bool silent, const QString& current, QString& url, QString& filename,

@@ -24,6 +24,8 @@ struct UpdateHooks {
 struct UpdaterLocation {
     QString sProgramPath;
     QString sUpdaterPath;
+    // Installed from a package: the system's software updates replace it, never the updater.
+    bool bPackageManaged = false;
     // The running program and "attendra-updater" beside it.
     static UpdaterLocation OfThisProgram();
 };
@@ -53,6 +55,7 @@ public:
 private:
     bool EntryApplies(const QDomElement& entry, const QString& current, QString& url, QString& filename,
                       QString& newversion, qint64& filesize);
+    bool LeftToPackageManager(const QString& newversion);
     void ReportCheckFailure(RequestError error, const QString& sMessage, bool silent);
     bool VouchedFor(const QString& url) const;
     bool MatchesChecksum(const QByteArray& bytes) const;

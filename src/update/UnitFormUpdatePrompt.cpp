@@ -63,7 +63,8 @@ TfrmUpdatePrompt::TfrmUpdatePrompt(QWidget* owner) : QDialog(owner) {
     setMinimumWidth(600);
 }
 
-void TfrmUpdatePrompt::Init() {
+void TfrmUpdatePrompt::Init(bool bOfferInstall) {
     btnOK->setText(QStringLiteral("Install and Relaunch"));
+    btnOK->setVisible(bOfferInstall);
     btnCancel->setFocus();
 }

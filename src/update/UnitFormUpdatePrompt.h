@@ -11,7 +11,8 @@ class TfrmUpdatePrompt : public QDialog {
 public:
     explicit TfrmUpdatePrompt(QWidget* owner);
 
-    void Init();
+    // bOfferInstall false: the prompt only tells, with "Remind me later" as its one button.
+    void Init(bool bOfferInstall = true);
 
     QLabel* lblUpdatePrompt1;
     QLabel* lblUpdatePrompt2;

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void goOnline();
     void updatePromptShowsTheOfferAndReturnsTheChoice_data();
     void updatePromptShowsTheOfferAndReturnsTheChoice();
+    void packageUpdateNoticeOffersNoInstall();
     void tabsSwitchOnlyOnALeftClick_data();
     void tabsSwitchOnlyOnALeftClick();
     void longEventNameNeverWidensTheWindow();
@@ -244,6 +245,7 @@ void TestMainWindow::logWindowShowsLinesLoggedWhileClosed() {
 }
 
 void TestMainWindow::fullScreenToggledTwiceRestoresWindow() {
+    const QRect normal = m_window->geometry();
     m_window->DoFullScreen();
     QVERIFY(m_window->IsFullScreenMode());
     QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
@@ -251,6 +253,7 @@ void TestMainWindow::fullScreenToggledTwiceRestoresWindow() {
     m_window->DoFullScreen();
     QVERIFY(!m_window->IsFullScreenMode());
     QVERIFY(!m_window->isFullScreen());
+    QCOMPARE(m_window->geometry(), normal);
     QVERIFY(m_window->menuBar()->isVisible());
     QCOMPARE(m_window->findChild<QLabel*>("lblStatusBar")->text(),
              QStringLiteral("To return to Full Screen mode, click CTRL-F."));
@@ -366,6 +369,33 @@ void TestMainWindow::updatePromptShowsTheOfferAndReturnsTheChoice() {
     QCOMPARE(m_window->Dialogs().ShowUpdatePrompt({"Attendra Update", "line one", "line two"}), result);
     QCOMPARE(shown, QStringList({"Attendra Update", "line one", "line two", "Install and Relaunch",
                                  "Remind me later"}));
+}
+
+// The package build's notice hides "Install and Relaunch"; Enter answers "Remind me later". The
+// same window shows the offer again afterwards.
+void TestMainWindow::packageUpdateNoticeOffersNoInstall() {
+    QStringList shown;
+    const auto look = [&shown](Qt::Key answer) {
+        QWidget* prompt = QApplication::activeModalWidget();
+        QVERIFY(prompt);
+        shown << prompt->findChild<QLabel*>("lblUpdatePrompt2")->text()
+              << (prompt->findChild<QPushButton*>("btnOK")->isVisible() ? "install offered" : "no install");
+        QTest::keyClick(prompt, answer);
+    };
+    QTimer::singleShot(0, this, [&] {
+        QWidget* prompt = QApplication::activeModalWidget();
+        QVERIFY(prompt);
+        QVERIFY(prompt->findChild<QPushButton*>("btnCancel")->isDefault());
+        look(Qt::Key_Return);
+    });
+    UpdatePromptRequest notice{"Attendra Update", "line one",
+                               "install it with the system's software updates"};
+    notice.bOfferInstall = false;
+    QCOMPARE(m_window->Dialogs().ShowUpdatePrompt(notice), int(mrCancel));
+    QTimer::singleShot(0, this, [&] { look(Qt::Key_Escape); });
+    m_window->Dialogs().ShowUpdatePrompt({"Attendra Update", "line one", "offer"});
+    QCOMPARE(shown, QStringList({"install it with the system's software updates", "no install", "offer",
+                                 "install offered"}));
 }
 
 void TestMainWindow::goOnline() {

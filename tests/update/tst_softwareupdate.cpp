@@ -99,6 +99,7 @@ private Q_SLOTS:
     void updaterThatCannotStartKeepsTheProgram();
     void secondUpdateWaitsForTheFirst();
     void timerActsOnlyWhileMainWindowActive();
+    void packagedProgramIsOnlyToldOfTheNewVersion();
 
 private:
     void Serve(const QList<Entry>& entries) {
@@ -642,6 +643,41 @@ void TestSoftwareUpdate::timerActsOnlyWhileMainWindowActive() {
     m_clock.AddSecs(500);
     m_update->tmrUpdateCheckTimer();
     QCOMPARE(m_service->Requests().size(), 2);
+}
+
+// The package manager updates an installed package: the check still tells the host, but even an
+// OK to the prompt fetches and starts nothing.
+void TestSoftwareUpdate::packagedProgramIsOnlyToldOfTheNewVersion() {
+    const QByteArray archive(3000, 'u');
+    m_service->PutFile(QStringLiteral("files/update.tar.gz"), archive);
+    Entry entry;
+    entry.filesize = QString::number(archive.size());
+    Serve({entry});
+    UpdaterLocation packaged{m_program.filePath(QStringLiteral("attendra")),
+                             m_program.filePath(QStringLiteral("attendra-updater")), true};
+    UpdateHooks hooks;
+    hooks.IsMainWindowActive = [] { return true; };
+    hooks.SaveSettings = [this] { ++m_saves; };
+    hooks.CloseMainWindow = [this] { ++m_closes; };
+    m_update = std::make_unique<SoftwareUpdate>(m_shell, m_state, m_client, m_clock, m_lastCheck, m_timer,
+                                                std::move(hooks), packaged);
+    m_shell.updatePromptAnswers.enqueue(mrOk);
+
+    m_update->tmrUpdateCheckTimer();
+
+    QCOMPARE(m_shell.updatePromptRequests.size(), 1);
+    const UpdatePromptRequest& notice = m_shell.updatePromptRequests.first();
+    QVERIFY(!notice.bOfferInstall);
+    QCOMPARE(notice.sCaption, QStringLiteral("Attendra Update"));
+    QCOMPARE(notice.sPrompt1, QStringLiteral("There is a new version of Attendra available."));
+    QCOMPARE(notice.sPrompt2, QStringLiteral("To update from version 2.4.6 to version 2.5.0, install it with "
+                                             "the system's software updates."));
+    QCOMPARE(m_shell.LastStatus(), QStringLiteral("Update left to the system's software updates."));
+    QCOMPARE(m_lastCheck, m_clock.now());
+    QCOMPARE(Downloads(), 0);
+    QCOMPARE(m_closes, 0);
+    QTest::qWait(200);
+    QVERIFY(UpdaterArguments().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSoftwareUpdate)
