@@ -38,6 +38,7 @@ class AgentPhotos;
 class PhotoDownloader;
 class ServiceClient;
 class SoftwareUpdate;
+class BusyDoorInput;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -188,4 +189,6 @@ private:
 
     TfrmAbout* frmAbout = nullptr;
     TfrmServerURL* frmServerURL = nullptr;
+    // Drops the user's input to this window while an operation runs.
+    std::unique_ptr<BusyDoorInput> m_busyDoorInput;
 };

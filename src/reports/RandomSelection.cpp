@@ -16,11 +16,12 @@ const QString kEmailAddress = QStringLiteral("EmailAddress");
 constexpr int kPauseStepMs = 150;
 constexpr int kSlowRows = 5;
 
-// Waits while the window keeps painting; clicks wait until the drawing is over.
+// Waits while the window keeps painting; the drawing holds the door, so the window drops clicks
+// meanwhile instead of keeping them for a second drawing.
 void PaintingPause(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
 }
 
 // The drawing-in-progress flag, set for as long as this lives.
@@ -68,6 +69,7 @@ void RandomSelection::DoRandomSelect() {
         return;
     }
     const int k = m_draw(int(candidates.size()));
+    const Door::Hold busy(m_state.door);
     const DrawingInProgress drawing(m_state);
     RunDownTo(k, candidates.at(k));
     AnnounceWinner();
@@ -111,7 +113,7 @@ void RandomSelection::RunDownTo(int k, const QString& sKey) {
             attendance.First();
             ++wraps;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
     }
 }
 

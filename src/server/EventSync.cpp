@@ -244,6 +244,7 @@ void EventSync::ReselectEvent(const RememberedEvent& event) {
 }
 
 bool EventSync::DoSync(bool bSelected, bool bPrompt) {
+    const Door::Hold busy(m_state.door);
     const RememberedEvent event = PrepareTables();
     if (!AskCredentials(bPrompt))
         return false;
@@ -254,6 +255,7 @@ bool EventSync::DoSync(bool bSelected, bool bPrompt) {
 }
 
 bool EventSync::DoSync(const QStringList& stlEvents, bool bPrompt) {
+    const Door::Hold busy(m_state.door);
     RememberedEvent event = PrepareTables();
     event.sEventID.clear();
     if (!AskCredentials(bPrompt))
@@ -290,6 +292,7 @@ QStringList EventSync::RecentEventIDs(const std::function<bool(int index, double
 }
 
 void EventSync::DoSyncEvents(bool defaultSelected) {
+    const Door::Hold busy(m_state.door);
     SyncEventsRequest request;
     Table& events = m_dm.cdsEvents;
     request.bShowSelected = events.Active() && !events.IsEmpty();

@@ -142,6 +142,10 @@ void TrackingInput::StartTypedCheckIn() {
     // The release of this Enter may reach a box the check-in opens, and the release of the
     // Enter that closes it reaches the entry box: neither may start the check-in again.
     m_bEnterDownInEntryBox = false;
+    // One operation at a time: while another runs, the screen stays its own.
+    if (m_state.door.Busy())
+        return;
+    const Door::Hold busy(m_state.door);
     m_display.ClearCheckInOut(false);
     const QString text = Text();
     if (!m_sValuesToSearch.isEmpty()) {
