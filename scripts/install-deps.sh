@@ -12,6 +12,7 @@ packages=(
   libssl-dev openssl ca-certificates
   python3
   fonts-dejavu-core
+  xvfb xauth xdotool
   tzdata
 )
 

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -31,6 +32,19 @@ const QString kTyped = QStringLiteral("A000000007");
 const QString kCard = QStringLiteral("A000012345");
 const QByteArray kCardAnswer = QByteArray("410000393000009000");
 constexpr int kCardNoticeMs = 15000;
+
+// A click as a person makes it: under a real X server it goes through the server's queue, and
+// reaches the program whenever the program takes input.
+void Click(QWidget* widget) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        return;
+    }
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
 
 bool Card(const QByteArray& line) {
     return VirtualCardCommand(qEnvironmentVariable("ATTENDRA_VCARD_CONTROL"), line);
@@ -244,12 +258,15 @@ void TestBusyDoor::randomSelectClickedDuringTheDrawDrawsOnce() {
                                                    {"LastName", QString::number(i)}});
     m_window->DoShowAttendance();
     QPushButton* button = m_window->EventsAndAttendance().Attendance().btnRandomSelect;
-    QTimer::singleShot(100, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    const auto draws = [this] { return m_window->Dialogs().Log().Text().count(QStringLiteral("Selected ")); };
+    QTimer::singleShot(400, [button] { Click(button); });
 
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(200);
+    Click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(draws(), 1, 10000);
+    // Long enough for a second drawing to run, had the second click been kept for later.
+    QTest::qWait(4000);
 
-    QCOMPARE(m_window->Dialogs().Log().Text().count(QStringLiteral("Selected ")), 1);
+    QCOMPARE(draws(), 1);
 }
 
 QTEST_MAIN(TestBusyDoor)
