@@ -1,0 +1,139 @@
+// A card presented while a typed online check-in waits for the web service (reply held back 1 s):
+// from the first one's result on the Track view until the queued card's own online result is
+// there, over loopback HTTPS and through the real PC/SC stack (pcscd, the vpcd reader, the
+// virtual card).
+#include "BenchFigures.h"
+#include "EventTables.h"
+#include "FixedClock.h"
+#include "RecordingCardReaderHost.h"
+#include "ScriptFixture.h"
+#include "ScriptedShell.h"
+#include "TestWebService.h"
+#include "VirtualCardControl.h"
+#include "cardreader/CardEvents.h"
+#include "cardreader/PcscLiteApi.h"
+#include "cardreader/TPCSCConnector.h"
+#include "server/WebService.h"
+#include "tracking/CheckInEngine.h"
+#include "tracking/TrackingDisplay.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kRounds = 25;
+
+template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    return done();
+}
+
+// The virtual card's answer for a serial "A" + number.
+QByteArray CardAnswer(quint32 number) {
+    QByteArray answer("41" "0000");
+    for (int i = 0; i < 4; ++i)
+        answer += QByteArray::number((number >> (8 * i)) & 0xff, 16).rightJustified(2, '0');
+    return answer + "9000";
+}
+
+QString CardSN(quint32 number) {
+    return QStringLiteral("A%1").arg(number, 9, 10, QLatin1Char('0'));
+}
+
+bool CheckedIn(const ScriptedShell& shell, const QString& sCardSN) {
+    return shell.LastStatus().startsWith(sCardSN + QStringLiteral(" checked in at "));
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    ScriptFixture service(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE), dir.path() + QStringLiteral("/service"));
+    service.Publish("ATTENDRA_WEB_SERVICE_DIR");
+    ScriptFixture pcscd(QStringLiteral(ATTENDRA_PCSCD_FIXTURE), dir.path() + QStringLiteral("/pcscd"));
+    if (!service.Start())
+        return 1;
+    if (!pcscd.Start()) {
+        std::printf("skipped: could not start pcscd with the vpcd reader (needs root or user namespaces)\n");
+        return 0;
+    }
+    pcscd.Publish("PCSCLITE_CSOCK_NAME", QStringLiteral("/run/pcscd/pcscd.comm"));
+    const QString cardControl = pcscd.Path(QStringLiteral("/card.sock"));
+    TestWebService web(QStringLiteral("busydoor"));
+
+    ScriptedShell shell;
+    ProgramState state;
+    state.sServerURL = web.Url();
+    state.sTrustedCAFile = web.CAFile();
+    state.sAdminUser = QStringLiteral("host");
+    state.sAdminPassword = QStringLiteral("pw");
+    FixedClock clock(QDateTime::currentDateTime());
+    DataModule dm(shell, dir.path() + QLatin1Char('/'));
+    if (!OpenTables(dm))
+        return 1;
+    AddRecord(dm.cdsEvents, {{"EventID", "EV-1"},
+                             {"AttendanceProcessingType", "Online"},
+                             {"Uploaded", true},
+                             {"QvEventUTCDate", DateToDayCount(clock.now().date())}});
+    TrackingScreen screen;
+    TrackingDisplay display(screen, state);
+    WebService server(shell, state, dm, display, clock);
+    CheckInEngine engine(dm, display, state, shell, clock, server);
+
+    PcscLiteApi api;
+    TPCSCConnector pcsc(api);
+    RecordingCardReaderHost host;
+    host.event = engine.SelectedEvent();
+    host.onCheckInOut = [&](const QString& sCardSN, bool bManual) {
+        engine.CheckInOut(sCardSN, QString(), bManual, false);
+    };
+    CardEvents cards(pcsc, shell, screen, state, host);
+    cards.AttachTo(pcsc);
+    if (!pcsc.Init() || !pcsc.ReaderList().contains(QStringLiteral("Virtual PCD 00 00"))) {
+        std::printf("failed: the vpcd reader is not listed\n");
+        return 1;
+    }
+    pcsc.SetUseReaderNum(0);
+    pcsc.Open();
+    RunUntil([] { return false; }, 300);
+
+    std::vector<double> behind;
+    for (quint32 round = 1; round <= kRounds; ++round) {
+        const QString typed = CardSN(100000 + round);
+        const QString card = CardSN(200000 + round);
+        web.QueueFaults(QJsonArray{QJsonObject{{"delay", 1}}});
+        QTimer::singleShot(100, [&] { VirtualCardCommand(cardControl, "insert " + CardAnswer(200000 + round)); });
+        engine.CheckInOut(typed, QString(), true, false);
+        QElapsedTimer sinceFirstShown;
+        sinceFirstShown.start();
+        if (!CheckedIn(shell, typed) || cards.QueuedCards() != 1) {
+            std::printf("failed: round %u: %s, %d card(s) queued\n", round, qPrintable(shell.LastStatus()),
+                        cards.QueuedCards());
+            return 1;
+        }
+        if (!RunUntil([&] { return CheckedIn(shell, card); })) {
+            std::printf("failed: round %u: the queued card was not checked in: %s\n", round,
+                        qPrintable(shell.LastStatus()));
+            return 1;
+        }
+        behind.push_back(sinceFirstShown.nsecsElapsed() / 1e6);
+        VirtualCardCommand(cardControl, "remove");
+        RunUntil([&] { return !state.bCardPresent; });
+    }
+    pcsc.Close();
+
+    const Figures figures = Summarise(behind);
+    std::printf("queued card's result after the first one's, online: median %.2f ms, worst %.2f ms "
+                "(%d rounds; target median <= 50 ms) %s\n",
+                figures.median, figures.worst, kRounds, figures.median <= 50 ? "ok" : "SLOW");
+    return 0;
+}
