@@ -30,16 +30,10 @@
 namespace {
 constexpr int kRounds = 25;
 
-template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
-    return done();
-}
-
 // The virtual card's answer for a serial "A" + number.
 QByteArray CardAnswer(quint32 number) {
-    QByteArray answer("41" "0000");
+    QByteArray answer("41"
+                      "0000");
     for (int i = 0; i < 4; ++i)
         answer += QByteArray::number((number >> (8 * i)) & 0xff, 16).rightJustified(2, '0');
     return answer + "9000";
@@ -57,7 +51,8 @@ bool CheckedIn(const ScriptedShell& shell, const QString& sCardSN) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    ScriptFixture service(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE), dir.path() + QStringLiteral("/service"));
+    ScriptFixture service(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE),
+                          dir.path() + QStringLiteral("/service"));
     service.Publish("ATTENDRA_WEB_SERVICE_DIR");
     ScriptFixture pcscd(QStringLiteral(ATTENDRA_PCSCD_FIXTURE), dir.path() + QStringLiteral("/pcscd"));
     if (!service.Start())
@@ -72,10 +67,7 @@ int main(int argc, char* argv[]) {
 
     ScriptedShell shell;
     ProgramState state;
-    state.sServerURL = web.Url();
-    state.sTrustedCAFile = web.CAFile();
-    state.sAdminUser = QStringLiteral("host");
-    state.sAdminPassword = QStringLiteral("pw");
+    web.SignIn(state);
     FixedClock clock(QDateTime::currentDateTime());
     DataModule dm(shell, dir.path() + QLatin1Char('/'));
     if (!OpenTables(dm))
@@ -111,7 +103,8 @@ int main(int argc, char* argv[]) {
         const QString typed = CardSN(100000 + round);
         const QString card = CardSN(200000 + round);
         web.QueueFaults(QJsonArray{QJsonObject{{"delay", 1}}});
-        QTimer::singleShot(100, [&] { VirtualCardCommand(cardControl, "insert " + CardAnswer(200000 + round)); });
+        QTimer::singleShot(100,
+                           [&] { VirtualCardCommand(cardControl, "insert " + CardAnswer(200000 + round)); });
         engine.CheckInOut(typed, QString(), true, false);
         QElapsedTimer sinceFirstShown;
         sinceFirstShown.start();
