@@ -1,7 +1,8 @@
 // A card presented while a typed online check-in waits for the web service (reply held back 1 s):
 // from the first one's result on the Track view until the queued card's own online result is
 // there, over loopback HTTPS and through the real PC/SC stack (pcscd, the vpcd reader, the
-// virtual card).
+// virtual card). Beside it how soon the queued card's turn starts (the rest is its own request),
+// and for scale one online check-in on its own, nothing queued.
 #include "BenchFigures.h"
 #include "EventTables.h"
 #include "FixedClock.h"
@@ -85,7 +86,10 @@ int main(int argc, char* argv[]) {
     TPCSCConnector pcsc(api);
     RecordingCardReaderHost host;
     host.event = engine.SelectedEvent();
+    QElapsedTimer sinceFirstShown;
+    std::vector<double> turnStarts;
     host.onCheckInOut = [&](const QString& sCardSN, bool bManual) {
+        turnStarts.push_back(sinceFirstShown.nsecsElapsed() / 1e6);
         engine.CheckInOut(sCardSN, QString(), bManual, false);
     };
     CardEvents cards(pcsc, shell, screen, state, host);
@@ -99,6 +103,7 @@ int main(int argc, char* argv[]) {
     RunUntil([] { return false; }, 300);
 
     std::vector<double> behind;
+    std::vector<double> alone;
     for (quint32 round = 1; round <= kRounds; ++round) {
         const QString typed = CardSN(100000 + round);
         const QString card = CardSN(200000 + round);
@@ -106,7 +111,6 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(100,
                            [&] { VirtualCardCommand(cardControl, "insert " + CardAnswer(200000 + round)); });
         engine.CheckInOut(typed, QString(), true, false);
-        QElapsedTimer sinceFirstShown;
         sinceFirstShown.start();
         if (!CheckedIn(shell, typed) || cards.QueuedCards() != 1) {
             std::printf("failed: round %u: %s, %d card(s) queued\n", round, qPrintable(shell.LastStatus()),
@@ -121,12 +125,22 @@ int main(int argc, char* argv[]) {
         behind.push_back(sinceFirstShown.nsecsElapsed() / 1e6);
         VirtualCardCommand(cardControl, "remove");
         RunUntil([&] { return !state.bCardPresent; });
+        QElapsedTimer single;
+        single.start();
+        engine.CheckInOut(CardSN(300000 + round), QString(), true, false);
+        alone.push_back(single.nsecsElapsed() / 1e6);
     }
     pcsc.Close();
 
     const Figures figures = Summarise(behind);
+    const Figures single = Summarise(alone);
+    const Figures turn = Summarise(turnStarts);
     std::printf("queued card's result after the first one's, online: median %.2f ms, worst %.2f ms "
                 "(%d rounds; target median <= 50 ms) %s\n",
                 figures.median, figures.worst, kRounds, figures.median <= 50 ? "ok" : "SLOW");
+    std::printf("  of which until its turn starts:                   median %.2f ms, worst %.2f ms\n",
+                turn.median, turn.worst);
+    std::printf("one online check-in on its own, for scale:          median %.2f ms, worst %.2f ms\n",
+                single.median, single.worst);
     return 0;
 }
