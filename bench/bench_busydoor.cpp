@@ -1,4 +1,4 @@
-// A card presented while a typed online check-in waits for the web service (reply held back 1 s):
+// A card presented while a typed online check-in waits for the web service (reply held back 2 s):
 // from the first one's result on the Track view until the queued card's own online result is
 // there, over loopback HTTPS and through the real PC/SC stack (pcscd, the vpcd reader, the
 // virtual card). Beside it how soon the queued card's turn starts (the rest is its own request),
@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
     for (quint32 round = 1; round <= kRounds; ++round) {
         const QString typed = CardSN(100000 + round);
         const QString card = CardSN(200000 + round);
-        web.QueueFaults(QJsonArray{QJsonObject{{"delay", 1}}});
+        web.QueueFaults(QJsonArray{QJsonObject{{"delay", 2}}});
         QTimer::singleShot(100,
                            [&] { VirtualCardCommand(cardControl, "insert " + CardAnswer(200000 + round)); });
         engine.CheckInOut(typed, QString(), true, false);
