@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
@@ -29,6 +30,18 @@ bool IsUserInput(QEvent::Type type) {
     default:
         return false;
     }
+}
+
+// Plain characters typed into the Track view's entry box may stay there: nothing that confirms,
+// pastes, deletes or moves the focus.
+bool IsTextForTheEntryBox(const QObject* watched, const QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
+        watched->objectName() != QLatin1String("edtCardSN"))
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return !key->text().isEmpty() && key->text().at(0).isPrint() && !(key->modifiers() & commands);
 }
 
 // The window a widget belongs to; a menu or a list that pops up belongs to the window it opens from.
@@ -57,7 +70,8 @@ bool BusyDoorInput::AimsAtMainWindow(QObject* watched, QEvent::Type type) const 
 }
 
 bool BusyDoorInput::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_door.Busy() || !IsUserInput(event->type()) || !AimsAtMainWindow(watched, event->type()))
+    if (!m_door.Busy() || !IsUserInput(event->type()) || !AimsAtMainWindow(watched, event->type()) ||
+        IsTextForTheEntryBox(watched, event))
         return QObject::eventFilter(watched, event);
     // An accepted override keeps the key from being tried as a shortcut at all.
     if (event->type() == QEvent::ShortcutOverride)

@@ -39,6 +39,9 @@ QString TrackingInput::OfferOKForInvitee(const QString& sText) {
 }
 
 void TrackingInput::edtCardSNTyping() {
+    // Text typed while an operation runs only waits in the box; the screen is the operation's.
+    if (m_state.door.Busy())
+        return;
     if (!m_runner.SelectedEvent().exists) {
         m_shell.Status(QStringLiteral("Create a new event or sync to download your existing events."), true);
         return;
@@ -106,6 +109,9 @@ void TrackingInput::HandleEnter() {
 }
 
 void TrackingInput::edtCardSNKeyUp(int key, bool bCtrlOnly) {
+    // A check-in in flight still reads the flag; a key typed meanwhile starts nothing new.
+    if (m_state.door.Busy())
+        return;
     m_state.bSkipInvitationCheck = false;
     const bool paste = key == Qt::Key_V && bCtrlOnly;
     if (m_runner.SelectedEvent().requireInvitation) {
