@@ -132,7 +132,8 @@ void TrackingInput::edtCardSNKeyUp(int key, bool bCtrlOnly) {
 }
 
 void TrackingInput::btnOKClick() {
-    if (m_state.bLayoutMode)
+    // While another operation runs the flag is still the running check-in's.
+    if (m_state.bLayoutMode || m_state.door.Busy())
         return;
     m_state.bSkipInvitationCheck = false;
     StartTypedCheckIn();
