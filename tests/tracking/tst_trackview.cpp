@@ -258,6 +258,8 @@ void TestTrackView::keyReleaseClearsSkipFlag() {
 void TestTrackView::typingWhileTheDoorIsBusyStartsNothing() {
     m_state.bSkipInvitationCheck = true;
     m_shell.Clear();
+    // The entry box's own paste is not the window's concern here; only the check-in it would start.
+    QApplication::clipboard()->clear();
     {
         const Door::Hold inFlight(m_state.door);
         QTest::keyClicks(m_view->edtCardSN, QStringLiteral("A000000007"));
