@@ -7,6 +7,7 @@
 #include "events/InvitationList.h"
 #include "events/InvitationsListModel.h"
 #include "events/InvitationsView.h"
+#include "events/InviteeCsv.h"
 #include "events/UnitFormImportInvitees.h"
 
 #include <QApplication>
@@ -84,5 +85,13 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     Report("import them into an event of 20,000 invitations, saved", timer.nsecsElapsed() / 1e6, 1000);
     std::printf("%s\n", qPrintable(tables.shell.LastStatus()));
+
+    // Doubling the quotes of a value made of nothing else grows with its length, not its square.
+    const QString quotes(10 * 1024 * 1024, QLatin1Char('"'));
+    timer.restart();
+    const QString joined = JoinCsvLine({quotes});
+    Report("join a value of 10 MB of double quotes", timer.nsecsElapsed() / 1e6, 1000);
+    if (joined.size() != 2 * quotes.size() + 2)
+        return 5;
     return view.Model().rowCount() == 2 * kInvitees ? 0 : 4;
 }

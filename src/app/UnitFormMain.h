@@ -107,6 +107,8 @@ public:
     TrackAppearance& Appearance() { return *m_appearance; }
     // The export and the random selection of the Attendance view.
     AttendanceReports& Reports() { return *m_reports; }
+    // Where downloaded photos go: cache and Track view.
+    AgentPhotos& Photos() { return *m_agentPhotos; }
     // Shows the winner's pop-up again (the pending winner's photo has arrived).
     void PopupWinner();
     TfrmAbout* AboutWindow() const { return frmAbout; }

@@ -104,9 +104,9 @@ bool BackgroundImage::ShowsLogo() {
 
 void BackgroundImage::LoadBackgroundImage() {
     // The settings were read just before: the picture's text is taken from them, not read again.
-    if (!m_settings.Loaded())
-        return;
-    const QString sText = std::exchange(m_settings.Values().sBackgroundImage, QString());
+    // Settings that could not be read leave the logo, as a file without the key does.
+    const QString sText =
+        m_settings.Loaded() ? std::exchange(m_settings.Values().sBackgroundImage, QString()) : QString();
     if (sText == QLatin1String("none")) {
         SetPicture(QImage());
         return;
@@ -175,6 +175,7 @@ void BackgroundImage::DoResetBackgroundImage() {
     m_host.SetCheckedOptions(BackgroundOptions());
     SetPicture(Logo(), m_logoPng);
     DoApplyBackgroundImageSettings();
+    m_settings.SetPhotoBox(kDefaultPhotoBox);
     m_host.ResizePhotoBox(kDefaultPhotoBox);
 }
 

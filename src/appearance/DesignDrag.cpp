@@ -39,11 +39,12 @@ bool DesignDrag::HeightAllowed(int height) const {
 QRect DesignDrag::Resized(const QPoint& delta, const QRect& current) const {
     QRect next = current;
     if (m_keepingProportions) {
-        // Proportional sizing follows the larger of the two moves; the maximum height is not a limit.
+        // Proportional sizing follows the larger of the two moves; both sides keep their limits,
+        // or the size could not be read back.
         const int width = m_controlOrigin.width() + std::max(delta.x(), delta.y());
         const qreal ratio = qreal(m_controlOrigin.height()) / qreal(std::max(1, m_controlOrigin.width()));
         const int height = qRound(width * ratio);
-        if (WidthAllowed(width) && height >= m_limits.MinHeight)
+        if (WidthAllowed(width) && HeightAllowed(height))
             next.setSize(QSize(width, height));
         return next;
     }

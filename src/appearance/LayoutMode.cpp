@@ -8,6 +8,8 @@
 #include "core/Shell.h"
 #include "tracking/TrackingDisplay.h"
 
+#include <QSizeF>
+
 namespace {
 // The thirteen controls of the Track view that layout mode lets the mouse move, in registration
 // order; the error banner may also be resized, the photo box resized in proportion.
@@ -67,14 +69,19 @@ void LayoutMode::DoLayoutMode(bool bBoolean) {
         ShowSamples();
         return;
     }
-    m_state.bLayoutMode = false;
     m_host.ClearDesignControls();
+    // Still in layout mode: the photo box on screen is the layout's, as the user left it.
     m_settings.SaveSettings();
+    m_state.bLayoutMode = false;
     RestoreRecorded();
 }
 
 void LayoutMode::ShowSamples() {
-    m_display.Screen().Update([](TrackingScreenState& s) {
+    const QSizeF layoutBox(m_state.fMaxPhotoWidth, m_state.fMaxPhotoHeight);
+    m_display.Screen().Update([&layoutBox](TrackingScreenState& s) {
+        // The layout's box, not the one fitted to the photo shown: that is what gets resized.
+        s.photoWidth = float(layoutBox.width());
+        s.photoHeight = float(layoutBox.height());
         if (s.cardSNText.isEmpty())
             s.cardSNText = QStringLiteral("A123456789");
         s.cardSNEnabled = true;
@@ -98,14 +105,19 @@ void LayoutMode::ShowSamples() {
 
 void LayoutMode::RestoreRecorded() {
     const TrackingScreenState before = m_display.Screen().Recorded();
-    m_display.Screen().Update([&before](TrackingScreenState& s) {
-        // The busy indicators and the photo box's size stay as they are now.
+    const QSizeF layoutBox(m_state.fMaxPhotoWidth, m_state.fMaxPhotoHeight);
+    m_display.Screen().Update([&before, &layoutBox](TrackingScreenState& s) {
+        // The busy indicators stay as they are now; a photo shown before is fitted to the box
+        // as the layout now has it.
         const TrackingScreenState now = s;
         s = before;
         s.serialNumberLoaderVisible = now.serialNumberLoaderVisible;
         s.photoLoaderVisible = now.photoLoaderVisible;
-        s.photoWidth = now.photoWidth;
-        s.photoHeight = now.photoHeight;
+        const QSizeF box = before.photo.isNull()
+                               ? layoutBox
+                               : QSizeF(before.photo.size()).scaled(layoutBox, Qt::KeepAspectRatio);
+        s.photoWidth = float(box.width());
+        s.photoHeight = float(box.height());
     });
     if (!ShowsPhoto(before))
         m_display.ClearAgentPhoto();

@@ -117,6 +117,12 @@ void Settings::CollectProgramValues() {
     m_values.clrEdit = m_state.clrEditBoxBackground;
 }
 
+void Settings::SetPhotoBox(const QSize& size) {
+    m_values.photoBox = size;
+    m_state.fMaxPhotoWidth = size.width();
+    m_state.fMaxPhotoHeight = size.height();
+}
+
 void Settings::SaveSettings() {
     if (!EnsureFolder())
         return;
@@ -125,7 +131,11 @@ void Settings::SaveSettings() {
     if (!file.Load(FilePath()))
         return;
     CollectProgramValues();
+    const QSize layoutPhotoBox = m_values.photoBox;
     m_host.CollectScreenState(m_values);
+    // Outside layout mode the box on screen is fitted to the photo it shows: the layout's stays.
+    if (!m_state.bLayoutMode)
+        m_values.photoBox = layoutPhotoBox;
     m_state.fMaxPhotoWidth = m_values.photoBox.width();
     m_state.fMaxPhotoHeight = m_values.photoBox.height();
     WriteSettingsValues(m_values, file);

@@ -30,7 +30,11 @@ public:
     void LoadSettings();
     // Whether LoadSettings could read the file (a missing file reads as empty).
     bool Loaded() const { return m_loaded; }
+    // Takes what the screen shows (the photo box only in layout mode, where it is the layout's)
+    // and writes the file.
     void SaveSettings();
+    // The layout's photo box: the largest a photo is shown.
+    void SetPhotoBox(const QSize& size);
 
     // Values owned elsewhere but kept here between loading and saving (background colour and
     // options, last update check); owners change them and call SaveSettings.

@@ -22,6 +22,8 @@ void SetInviteeValues(Cursor& invitation, const InviteeLine& invitee) {
     for (const auto& [field, value] : values)
         if (*value)
             invitation.FieldByName(QLatin1String(field)).SetAsString(**value);
+    if (invitee.sCardSN)
+        invitation.FieldByName(kCardSN).SetAsString(StoredCardSN(*invitee.sCardSN));
 }
 
 // Kept for the sync, which tells the server to delete it.
@@ -61,7 +63,9 @@ void InvitationList::DiscardIfBlank() {
     Table& invitations = m_dm.cdsInvitations;
     if (!invitations.Active() || invitations.IsEmpty() || invitations.FieldByName(kUploaded).AsBoolean())
         return;
-    for (const char* field : {"CardSN", "ExternalID", "EmailAddress", "UserName", "RegistrationDate"})
+    if (!IsNoCard(invitations.FieldByName(kCardSN).AsString()))
+        return;
+    for (const char* field : {"ExternalID", "EmailAddress", "UserName", "RegistrationDate"})
         if (!invitations.FieldByName(QLatin1String(field)).AsString().isEmpty())
             return;
     invitations.Delete();
@@ -71,8 +75,15 @@ InvitationEntry InvitationList::SetInvitationField(const QString& sFieldName, co
     Table& invitations = m_dm.cdsInvitations;
     if (!invitations.Active() || invitations.IsEmpty())
         return InvitationEntry::Refused;
+    const QString sStored = sFieldName == kCardSN ? StoredCardSN(sValue) : sValue;
+    if (const QString sTooLong = InvitationValueTooLong(sFieldName, sStored); !sTooLong.isEmpty()) {
+        ErrorBox(m_shell, QStringLiteral("Line %1: ").arg(invitations.RecNo()) + sTooLong,
+                 QStringLiteral("Attendra"));
+        ShowInvitations();
+        return InvitationEntry::Refused;
+    }
     invitations.Edit();
-    invitations.FieldByName(sFieldName).SetAsString(sValue);
+    invitations.FieldByName(sFieldName).SetAsString(sStored);
     const InvitationEntry entry = PostInvitation(invitations);
     if (entry == InvitationEntry::Stored)
         m_dm.Save();
@@ -134,7 +145,7 @@ void InvitationList::DoDeleteInvitation() {
     if (!m_dm.SelectedEventID() || !invitations.Active() || invitations.IsEmpty())
         return;
     const QString sCardSN = invitations.FieldByName(kCardSN).AsString();
-    if (!sCardSN.isEmpty() &&
+    if (!IsNoCard(sCardSN) &&
         m_shell.CustomMessageDlg(QStringLiteral("Are you sure that you wish to delete the invitation for "
                                                 "CardSN: \n") +
                                      sCardSN + QLatin1Char('?'),
@@ -196,25 +207,32 @@ void InvitationList::DoImportInvitees() {
         ErrorBox(m_shell, sProblem, QStringLiteral("Import Invitations"));
         request.lines = result.lines;
     }
-    int iCount = 0;
-    if (!ImportLines(*sEventID, result.lines, iCount)) {
+    ImportCounts counts;
+    if (!ImportLines(*sEventID, result.lines, counts)) {
         m_dm.Save();
         return;
     }
-    m_shell.Status(QStringLiteral("Imported ") + QString::number(iCount) +
-                       QStringLiteral(" Tallybadges. Be sure to sync before check-ins."),
-                   true);
+    QString sStatus = QStringLiteral("Imported ") + QString::number(counts.iImported) +
+                      QStringLiteral(" Tallybadges. Be sure to sync before check-ins.");
+    if (counts.iSkipped > 0)
+        sStatus += QStringLiteral(" Skipped %1 lines without a member ID or card.").arg(counts.iSkipped);
+    m_shell.Status(sStatus, true);
     m_dm.cdsInvitations.Reopen();
     m_dm.SaveNow();
 }
 
-bool InvitationList::ImportLines(const QString& sEventID, const QStringList& lines, int& iCount) {
+bool InvitationList::ImportLines(const QString& sEventID, const QStringList& lines, ImportCounts& counts) {
     FrozenViews frozen(m_freezeView);
     auto all = m_dm.cdsInvitations.Clone();
     for (int i = 0; i < lines.size(); ++i) {
         const std::optional<InviteeLine> invitee = ParseInviteeLine(lines.at(i));
         if (!invitee)
             continue;
+        // Nothing could find it again: every import would add it once more.
+        if (NamesNobody(*invitee)) {
+            ++counts.iSkipped;
+            continue;
+        }
         const bool bFound = LocateInvitee(*all, sEventID, *invitee);
         if (bFound && !all->FieldByName(kDeleted).AsBoolean())
             continue;
@@ -236,7 +254,7 @@ bool InvitationList::ImportLines(const QString& sEventID, const QStringList& lin
             return false;
         }
         all->Post();
-        ++iCount;
+        ++counts.iImported;
     }
     return true;
 }
@@ -246,7 +264,7 @@ bool InvitationList::LocateInvitee(Cursor& all, const QString& sEventID, const I
         return all.Locate(QStringLiteral("EventID;ExternalID"), {sEventID, invitee.sExternalID},
                           LocateMode::Exact);
     // The empty member ID is shared: only the card can name the invitation.
-    if (!invitee.sCardSN || invitee.sCardSN->isEmpty())
+    if (!invitee.sCardSN || IsNoCard(*invitee.sCardSN))
         return false;
     return all.Locate(QStringLiteral("EventID;CardSN"), {sEventID, *invitee.sCardSN},
                       LocateMode::CaseInsensitive);

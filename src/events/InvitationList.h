@@ -45,7 +45,11 @@ private:
     InvitationEntry CheckDuplicateExternalID(Cursor& invitation);
     // Marks an uploaded invitation for deletion at the next sync, removes a local one.
     void DeleteOrMark(Cursor& invitation);
-    bool ImportLines(const QString& sEventID, const QStringList& lines, int& iCount);
+    struct ImportCounts {
+        int iImported = 0;
+        int iSkipped = 0; // lines that name nobody
+    };
+    bool ImportLines(const QString& sEventID, const QStringList& lines, ImportCounts& counts);
     // Finds the line's invitation among all of the event's, deleted ones included: by member ID,
     // or by card when the line has no member ID.
     bool LocateInvitee(Cursor& all, const QString& sEventID, const InviteeLine& invitee);

@@ -1,5 +1,8 @@
 #include "events/InviteeCsv.h"
 
+#include "store/Schema.h"
+#include "tracking/Identifiers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -31,8 +34,12 @@ int ColumnNamed(const QStringList& cells, const char* name) {
     return -1;
 }
 
+// A value as the dialog holds it: one line, trimmed, upper-cased.
 QString Cell(const QStringList& cells, int column) {
-    return cells.at(column).trimmed().toUpper();
+    QString value = cells.at(column);
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value.trimmed().toUpper();
 }
 
 QString OptionalCell(const QStringList& cells, int column) {
@@ -44,19 +51,106 @@ int LastColumn(const ColumnHeaderLocations& columns) {
         {columns.iExternalID, columns.iRegistrationDate, columns.iCardSN, columns.iUserName, columns.iEmail});
 }
 
-QString NormalisedLine(const QStringList& cells, const ColumnHeaderLocations& columns) {
-    QString sExternalID = Cell(cells, columns.iExternalID);
-    sExternalID.remove(QLatin1Char('\''));
-    return JoinCsvLine({sExternalID, OptionalCell(cells, columns.iCardSN),
-                        OptionalCell(cells, columns.iUserName), OptionalCell(cells, columns.iEmail),
-                        Cell(cells, columns.iRegistrationDate)});
+// The five values of a normalised line.
+QStringList NormalisedValues(const QStringList& cells, const ColumnHeaderLocations& columns) {
+    // Trimmed after the apostrophes go: a blank behind one must not lead the line.
+    const QString sExternalID = Cell(cells, columns.iExternalID).remove(QLatin1Char('\'')).trimmed();
+    return {sExternalID, OptionalCell(cells, columns.iCardSN), OptionalCell(cells, columns.iUserName),
+            OptionalCell(cells, columns.iEmail), Cell(cells, columns.iRegistrationDate)};
 }
 
-bool OnlyCommas(const QString& sLine) {
-    for (const QChar c : sLine)
-        if (c != kComma)
+// No member ID and no card (a blank spreadsheet row).
+bool ValuesNameNobody(const QStringList& values) {
+    return values.at(0).isEmpty() && (values.at(1) == kNull || IsNoCard(values.at(1)));
+}
+
+// One record of a CSV text: its cells, and the line it begins on (1 for the first).
+struct CsvRecord {
+    QStringList cells;
+    int lineNumber = 0;
+};
+
+// Reads records as RFC 4180 writes them: cells separated by commas, records by CR LF, LF or CR;
+// a cell that starts with a double quote runs to the closing one and may hold commas, line
+// breaks and doubled quotes. What follows a closing quote up to the next separator belongs to
+// the cell too.
+class CsvRecordReader {
+public:
+    explicit CsvRecordReader(QStringView text) : m_text(text) {}
+
+    bool Next(CsvRecord& record) {
+        if (m_at >= m_text.size() || m_unclosed)
             return false;
-    return true;
+        record.cells.clear();
+        record.lineNumber = m_line;
+        while (true) {
+            record.cells << Cell();
+            if (m_at < m_text.size() && m_text[m_at] == kComma) {
+                ++m_at;
+                continue;
+            }
+            SkipLineEnd();
+            return true;
+        }
+    }
+    // The text ended inside a quoted cell.
+    bool Unclosed() const { return m_unclosed; }
+
+private:
+    static bool IsLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+    QString Cell() {
+        QString cell;
+        if (m_at < m_text.size() && m_text[m_at] == kQuote)
+            ReadQuoted(cell);
+        const qsizetype start = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != kComma && !IsLineEnd(m_text[m_at]))
+            ++m_at;
+        cell += m_text.mid(start, m_at - start);
+        return cell;
+    }
+
+    void ReadQuoted(QString& cell) {
+        for (++m_at; m_at < m_text.size(); ++m_at) {
+            const QChar c = m_text[m_at];
+            if (c == kQuote) {
+                if (m_at + 1 < m_text.size() && m_text[m_at + 1] == kQuote) {
+                    cell += kQuote;
+                    ++m_at;
+                    continue;
+                }
+                ++m_at;
+                return;
+            }
+            if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !NextIs(QLatin1Char('\n'))))
+                ++m_line;
+            cell += c;
+        }
+        m_unclosed = true;
+    }
+
+    bool NextIs(QChar c) const { return m_at + 1 < m_text.size() && m_text[m_at + 1] == c; }
+
+    void SkipLineEnd() {
+        if (m_at >= m_text.size())
+            return;
+        if (m_text[m_at] == QLatin1Char('\r') && NextIs(QLatin1Char('\n')))
+            ++m_at;
+        ++m_at;
+        ++m_line;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+    int m_line = 1;
+    bool m_unclosed = false;
+};
+
+bool NeedsQuotes(const QString& sValue) {
+    for (const QChar c : sValue)
+        if (c == kComma || c == kQuote || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
 }
 
 std::optional<QString> Present(const QString& sValue) {
@@ -95,17 +189,26 @@ QStringList SplitCsvLine(const QString& sLine) {
 }
 
 QString JoinCsvLine(const QStringList& values) {
-    QStringList cells;
-    for (const QString& value : values) {
-        if (!value.contains(kComma) && !value.startsWith(kQuote)) {
-            cells << value;
+    QString line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += kComma;
+        const QString& value = values.at(i);
+        if (!NeedsQuotes(value)) {
+            line += value;
             continue;
         }
-        QString quoted = value;
-        quoted.replace(kQuote, QStringLiteral("\"\""));
-        cells << kQuote + quoted + kQuote;
+        // One pass, the doubled quotes written as they come.
+        line.reserve(line.size() + value.size() + 2);
+        line += kQuote;
+        for (const QChar c : value) {
+            if (c == kQuote)
+                line += kQuote;
+            line += c;
+        }
+        line += kQuote;
     }
-    return cells.join(kComma);
+    return line;
 }
 
 bool processHeaders(const QStringList& lineList, ColumnHeaderLocations& columnHeaderLocations,
@@ -127,13 +230,12 @@ bool processHeaders(const QStringList& lineList, ColumnHeaderLocations& columnHe
 }
 
 QString DecodeCsvBytes(const QByteArray& bytes) {
+    // The mark goes before either reading: Latin-1 would keep it as three letters.
+    static const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+    const QByteArray body = bytes.startsWith(kUtf8Mark) ? bytes.mid(kUtf8Mark.size()) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    const QString text = utf8.decode(body);
+    return utf8.hasError() ? QString::fromLatin1(body) : text;
 }
 
 CsvLoadResult LoadInviteeCsv(const QString& sText, const QStringList& currentLines) {
@@ -141,14 +243,12 @@ CsvLoadResult LoadInviteeCsv(const QString& sText, const QStringList& currentLin
     QSet<QString> known(currentLines.begin(), currentLines.end());
     ColumnHeaderLocations columns;
     bool bHeaderRead = false;
-    int lineNumber = 0;
-    for (QStringView line : QStringView(sText).split(QLatin1Char('\n'))) {
-        ++lineNumber;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
+    CsvRecordReader reader(sText);
+    CsvRecord record;
+    while (reader.Next(record) && !reader.Unclosed()) {
+        const QStringList& cells = record.cells;
+        if (cells.size() == 1 && cells.at(0).trimmed().isEmpty())
             continue;
-        const QStringList cells = SplitCsvLine(line.toString());
         if (!bHeaderRead) {
             if (!processHeaders(cells, columns, result.sMessage))
                 return result;
@@ -158,16 +258,25 @@ CsvLoadResult LoadInviteeCsv(const QString& sText, const QStringList& currentLin
         if (cells.size() <= LastColumn(columns)) {
             result.sMessage = QStringLiteral("Error processing CSV: line %1 has %2 values, fewer than its "
                                              "header's columns.")
-                                  .arg(lineNumber)
+                                  .arg(record.lineNumber)
                                   .arg(cells.size());
             return result;
         }
-        const QString normalised = NormalisedLine(cells, columns);
-        if (OnlyCommas(normalised) || known.contains(normalised))
+        const QStringList values = NormalisedValues(cells, columns);
+        if (ValuesNameNobody(values)) {
+            ++result.skipped;
+            continue;
+        }
+        const QString normalised = JoinCsvLine(values);
+        if (known.contains(normalised))
             continue;
         known.insert(normalised);
         result.added << normalised;
     }
+    if (reader.Unclosed())
+        result.sMessage = QStringLiteral("Error processing CSV: the quoted value that begins on line %1 is "
+                                         "never closed.")
+                              .arg(record.lineNumber);
     return result;
 }
 
@@ -210,16 +319,51 @@ std::optional<InviteeLine> ParseInviteeLine(const QString& sLine) {
     return invitee;
 }
 
+QString InvitationValueTooLong(const QString& sFieldName, const QString& sValue) {
+    const TableDef& invitations = TableDefinitions::Invitations();
+    const int field = invitations.FieldIndex(sFieldName);
+    const int width = field < 0 ? 0 : invitations.fields.at(field).size;
+    if (width <= 0 || sValue.size() <= width)
+        return QString();
+    return QStringLiteral("The %1 %2 is longer than %3 characters.").arg(sFieldName, sValue).arg(width);
+}
+
+namespace {
+// What does not fit the invitation's fields: cut, a value could name someone else.
+QString TooLongValue(const InviteeLine& invitee) {
+    const std::pair<const char*, std::optional<QString>> values[] = {
+        {"ExternalID", invitee.sExternalID},
+        {"CardSN", invitee.sCardSN},
+        {"UserName", invitee.sUserName},
+        {"EmailAddress", invitee.sEmailAddress},
+        {"RegistrationDate", invitee.sRegistrationDate}};
+    for (const auto& [field, value] : values)
+        if (value)
+            if (QString sProblem = InvitationValueTooLong(QLatin1String(field), *value); !sProblem.isEmpty())
+                return sProblem;
+    return QString();
+}
+} // namespace
+
 QString InviteeLinesProblem(const QStringList& lines) {
     for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty() || ParseInviteeLine(lines.at(i)))
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
             continue;
-        return QStringLiteral("Line %1 (%2) has %3 values. A line holds five values "
-                              "(ExternalID,CardSN,UserName,Email,RegistrationDate) or one Tallybadge serial "
-                              "number.")
-            .arg(i + 1)
-            .arg(lines.at(i).trimmed())
-            .arg(SplitCsvLine(lines.at(i).trimmed()).size());
+        const std::optional<InviteeLine> invitee = ParseInviteeLine(line);
+        if (!invitee)
+            return QStringLiteral("Line %1 (%2) has %3 values. A line holds five values "
+                                  "(ExternalID,CardSN,UserName,Email,RegistrationDate) or one Tallybadge "
+                                  "serial number.")
+                .arg(i + 1)
+                .arg(line)
+                .arg(SplitCsvLine(line).size());
+        if (const QString sTooLong = TooLongValue(*invitee); !sTooLong.isEmpty())
+            return QStringLiteral("Line %1 (%2): %3").arg(i + 1).arg(line, sTooLong);
     }
     return QString();
+}
+
+bool NamesNobody(const InviteeLine& invitee) {
+    return invitee.sExternalID.isEmpty() && (!invitee.sCardSN || IsNoCard(*invitee.sCardSN));
 }

@@ -19,7 +19,8 @@ struct ColumnHeaderLocations {
 // The cells of one CSV line: separated by commas; a cell that starts with a double quote runs
 // to the closing one, two double quotes inside standing for one.
 QStringList SplitCsvLine(const QString& sLine);
-// Values joined by commas; a value holding a comma or a double quote is quoted so it stays one.
+// Values joined by commas; a value holding a comma, a double quote or a line break is quoted
+// so it stays one.
 QString JoinCsvLine(const QStringList& values);
 
 // Maps the header cells (whole cells, any letter case) to roles; false with the message when
@@ -34,9 +35,11 @@ QString DecodeCsvBytes(const QByteArray& bytes);
 struct CsvLoadResult {
     QStringList added;
     QString sMessage;
+    int skipped = 0; // data lines that name nobody (no member ID and no card)
 };
-// Normalises the data lines of a CSV text, leaving out lines the dialog already holds
-// (currentLines) or that repeat an earlier one.
+// Normalises the data lines of a CSV text (records as RFC 4180 has them: quoted values may
+// hold line breaks; CR LF, LF or CR end a record), leaving out lines the dialog already holds
+// (currentLines), lines that repeat an earlier one, and lines that name nobody (counted).
 CsvLoadResult LoadInviteeCsv(const QString& sText, const QStringList& currentLines);
 // The same for a file; a file that cannot be read gives a message naming the reason.
 CsvLoadResult LoadInviteeFile(const QString& sPath, const QStringList& currentLines);
@@ -50,6 +53,10 @@ struct InviteeLine {
 };
 // Empty when the line holds no invitee (a blank line), or the line's shape is wrong.
 std::optional<InviteeLine> ParseInviteeLine(const QString& sLine);
-// A message naming the first line that is neither five values nor a serial number alone;
-// empty when every line can be imported.
+// A line with no member ID and no card (a blank spreadsheet row): it is skipped.
+bool NamesNobody(const InviteeLine& invitee);
+// The message for a value longer than its invitation field; empty when it fits.
+QString InvitationValueTooLong(const QString& sFieldName, const QString& sValue);
+// A message naming the first line that is neither five values nor a serial number alone, or
+// that holds a value longer than its field; empty when every line can be imported.
 QString InviteeLinesProblem(const QStringList& lines);

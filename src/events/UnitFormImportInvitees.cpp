@@ -81,7 +81,10 @@ void TfrmImportInvitees::LoadFile(const QString& sPath) {
             text += QLatin1Char('\n');
         Memo1->setPlainText(text + result.added.join(QLatin1Char('\n')));
     }
-    lblLoadCount->setText(QStringLiteral("Lines loaded: %1").arg(result.added.size()));
+    QString sCount = QStringLiteral("Lines loaded: %1").arg(result.added.size());
+    if (result.skipped > 0)
+        sCount += QStringLiteral(", skipped without a member ID or card: %1").arg(result.skipped);
+    lblLoadCount->setText(sCount);
     Memo1->setEnabled(true);
     if (!result.sMessage.isEmpty())
         m_shell.CustomMessageDlg(result.sMessage, MsgDlgType::mtInformation, mbOK, mbOK,

@@ -2,6 +2,7 @@
 
 #include "store/Conversions.h"
 #include "store/Table.h"
+#include "tracking/Identifiers.h"
 
 #include <QIODevice>
 
@@ -28,14 +29,18 @@ bool WriteAll(QIODevice& file, const QByteArray& bytes) {
 } // namespace
 
 QString CsvField(const QString& sText) {
+    // Visitors type their own names: a spreadsheet must not read one as a formula.
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    const QString sCell =
+        !sText.isEmpty() && kFormulaStarts.contains(sText.at(0)) ? QLatin1Char('\'') + sText : sText;
     static const QString kNeedsQuotes = QStringLiteral(",\"\r\n");
-    for (const QChar c : sText)
+    for (const QChar c : sCell)
         if (kNeedsQuotes.contains(c)) {
-            QString quoted = sText;
+            QString quoted = sCell;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             return QLatin1Char('"') + quoted + QLatin1Char('"');
         }
-    return sText;
+    return sCell;
 }
 
 AttendanceCsv::AttendanceCsv(Table& attendance, Table& invitations, const QString& sEventID)
@@ -91,6 +96,11 @@ QString AttendanceCsv::Text(int field) {
     return m_attendance->FieldByIndex(field).AsString();
 }
 
+QString AttendanceCsv::Card() {
+    const QString sCardSN = Text(m_fields.cardSN);
+    return IsNoCard(sCardSN) ? QString() : sCardSN;
+}
+
 QString AttendanceCsv::Name() {
     const QString sFirst = Text(m_fields.firstName);
     const QString sLast = Text(m_fields.lastName);
@@ -100,7 +110,7 @@ QString AttendanceCsv::Name() {
 QString AttendanceCsv::MemberID() {
     QString sID = Text(m_fields.externalID);
     if (sID.isEmpty())
-        sID = FromInvitations({{"CardSN", Text(m_fields.cardSN), LocateMode::Exact},
+        sID = FromInvitations({{"CardSN", Card(), LocateMode::Exact},
                                {"EmailAddress", Text(m_fields.emailAddress), LocateMode::CaseInsensitive}},
                               m_invitationExternalID);
     return sID.isEmpty() ? kUnknown : QLatin1Char('\'') + sID + QLatin1Char('\'');
@@ -109,7 +119,7 @@ QString AttendanceCsv::MemberID() {
 QString AttendanceCsv::InvitationDate() {
     return OrUnknown(
         FromInvitations({{"ExternalID", Text(m_fields.externalID), LocateMode::Exact},
-                         {"CardSN", Text(m_fields.cardSN), LocateMode::Exact},
+                         {"CardSN", Card(), LocateMode::Exact},
                          {"EmailAddress", Text(m_fields.emailAddress), LocateMode::CaseInsensitive}},
                         m_registrationDate));
 }

@@ -17,7 +17,8 @@ class Table;
 enum class LocateMode;
 
 // A field as written: quoted, with inner quotes doubled, only when it holds a comma, a double
-// quote or a line break, so that it stays one column.
+// quote or a line break, so that it stays one column; one that begins with =, +, -, @, a tab
+// or a carriage return gets a leading apostrophe, so that a spreadsheet shows it as text.
 QString CsvField(const QString& sText);
 
 enum class CsvWriteResult { Written, HeaderFailed, LineFailed };
@@ -45,6 +46,8 @@ private:
 
     QString Line();
     QString Name();
+    // The row's card number; empty for "None" and the like, which name no card.
+    QString Card();
     QString MemberID();
     QString InvitationDate();
     QString LocalTimeText(int field);

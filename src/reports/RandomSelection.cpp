@@ -3,16 +3,19 @@
 #include "core/ProgramState.h"
 #include "core/Shell.h"
 #include "store/DataModule.h"
+#include "tracking/Identifiers.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace {
 const QString kCardSN = QStringLiteral("CardSN");
 const QString kEmailAddress = QStringLiteral("EmailAddress");
+const QString kAttendanceID = QStringLiteral("AttendanceID");
 constexpr int kPauseStepMs = 150;
 constexpr int kSlowRows = 5;
 
@@ -37,8 +40,13 @@ private:
 };
 } // namespace
 
-QString PersonKey(const QString& sCardSN, const QString& sEmailAddress) {
-    return sCardSN.isEmpty() ? sEmailAddress : sCardSN;
+QString PersonKey(const QString& sCardSN, const QString& sEmailAddress, const QVariant& attendanceID) {
+    if (!IsNoCard(sCardSN))
+        return sCardSN;
+    if (!sEmailAddress.isEmpty())
+        return sEmailAddress;
+    // No e-mail address holds a blank: this key names the row and nothing else.
+    return QStringLiteral("row %1").arg(attendanceID.toString());
 }
 
 int DrawIndex(int count) {
@@ -56,7 +64,7 @@ void RandomSelection::DoRandomSelect() {
     if (m_state.bDrawingInProgress)
         return;
     const bool bHasRows = m_dm.cdsAttendance.Active() && !m_dm.cdsAttendance.IsEmpty();
-    QStringList candidates = Candidates(false);
+    QList<Candidate> candidates = Candidates(false);
     if (bHasRows && candidates.isEmpty() && !m_selected.empty()) {
         if (!AskToStartOver())
             return;
@@ -68,27 +76,34 @@ void RandomSelection::DoRandomSelect() {
                                  MsgDlgType::mtError, mbOK, mbOK, QStringLiteral("Random Selection Aborted"));
         return;
     }
-    const int k = m_draw(int(candidates.size()));
+    const Candidate winner = candidates.at(m_draw(int(candidates.size())));
     const Door::Hold busy(m_state.door);
     const DrawingInProgress drawing(m_state);
-    RunDownTo(k, candidates.at(k));
-    AnnounceWinner();
+    RunDownTo(winner);
+    AnnounceWinner(winner.sKey);
 }
 
-QStringList RandomSelection::Candidates(bool bEveryone) const {
+QList<RandomSelection::Candidate> RandomSelection::Candidates(bool bEveryone) const {
     Table& attendance = m_dm.cdsAttendance;
-    QStringList keys;
+    QList<Candidate> candidates;
     if (!attendance.Active())
-        return keys;
-    const int cardSN = attendance.Def().FieldIndex(kCardSN);
-    const int emailAddress = attendance.Def().FieldIndex(kEmailAddress);
+        return candidates;
+    const TableDef& def = attendance.Def();
+    const int cardSN = def.FieldIndex(kCardSN);
+    const int emailAddress = def.FieldIndex(kEmailAddress);
+    const int checkIn = def.FieldIndex(QStringLiteral("UTCCheckIn"));
+    const int id = def.FieldIndex(kAttendanceID);
     for (int row = 0, rows = attendance.RecordCount(); row < rows; ++row) {
+        // Invitees the sync brought who never came have no check-in time.
+        if (attendance.ValueAt(row, checkIn).isNull())
+            continue;
+        const QVariant attendanceID = attendance.ValueAt(row, id);
         const QString sKey = PersonKey(attendance.ValueAt(row, cardSN).toString(),
-                                       attendance.ValueAt(row, emailAddress).toString());
-        if (!sKey.isEmpty() && (bEveryone || !WasSelected(sKey)))
-            keys << sKey;
+                                       attendance.ValueAt(row, emailAddress).toString(), attendanceID);
+        if (bEveryone || !WasSelected(sKey))
+            candidates.append({sKey, row, attendanceID});
     }
-    return keys;
+    return candidates;
 }
 
 bool RandomSelection::AskToStartOver() {
@@ -98,37 +113,33 @@ bool RandomSelection::AskToStartOver() {
                QStringLiteral("Reset Random Selection")) == mrYes;
 }
 
-void RandomSelection::RunDownTo(int k, const QString& sKey) {
+// Walks the list from its first row to the winner's, slowing down over the last rows: 150 ms
+// more each, at most 3.15 s in all however far down the winner is.
+void RandomSelection::RunDownTo(const Candidate& winner) {
     Table& attendance = m_dm.cdsAttendance;
     attendance.First();
-    int wraps = 0;
-    for (int c = k - 1;; --c) {
-        // The last rows before the winner's place slow down, 150 ms more each.
-        if (c < kSlowRows)
-            m_pause((kSlowRows - c) * kPauseStepMs);
-        if (wraps > 1 || CurrentRowHolds(sKey))
+    for (int row = 0;; ++row) {
+        const int rowsLeft = winner.position - row;
+        if (rowsLeft <= kSlowRows)
+            m_pause((kSlowRows + 1 - std::max(rowsLeft, 0)) * kPauseStepMs);
+        if (attendance.FieldByName(kAttendanceID).Value() == winner.attendanceID)
             return;
         attendance.Next();
-        if (attendance.Eof()) {
-            attendance.First();
-            ++wraps;
+        // The list changed under the walk: go straight to the winner.
+        if (attendance.Eof() || rowsLeft <= 0) {
+            attendance.Locate(kAttendanceID, winner.attendanceID, LocateMode::Exact);
+            return;
         }
         QCoreApplication::processEvents();
     }
 }
 
-bool RandomSelection::CurrentRowHolds(const QString& sKey) {
-    Table& attendance = m_dm.cdsAttendance;
-    return attendance.FieldByName(kCardSN).AsString() == sKey ||
-           attendance.FieldByName(kEmailAddress).AsString() == sKey;
-}
-
-void RandomSelection::AnnounceWinner() {
+void RandomSelection::AnnounceWinner(const QString& sKey) {
     Table& attendance = m_dm.cdsAttendance;
     const auto text = [&attendance](const char* field) {
         return attendance.FieldByName(QLatin1String(field)).AsString();
     };
-    m_selected.insert(PersonKey(text("CardSN"), text("EmailAddress")));
+    m_selected.insert(sKey);
     m_shell.Status(
         QStringLiteral("Selected %1 %2 (%3)").arg(text("FirstName"), text("LastName"), text("Company")),
         true);

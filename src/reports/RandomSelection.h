@@ -3,12 +3,15 @@
 // "Random Select" on the Attendance view: draws one attendee of the selected event, runs the
 // list down to the winner, logs the name and shows the winner's pop-up.
 //
-// Each person (card number, or e-mail address without a card; letter case aside) is drawn at
-// most once per run of the program, whatever the event, until everyone eligible has been drawn
-// and the user starts over.
+// Only attendees with a check-in time take part. Each person (card number, or e-mail address
+// without a card, or the row itself without either; letter case aside) is drawn at most once
+// per run of the program, whatever the event, until everyone eligible has been drawn and the
+// user starts over.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <set>
 
@@ -16,8 +19,9 @@ class DataModule;
 class Shell;
 struct ProgramState;
 
-// An attendee's identity for the drawing: the card number, or the e-mail address without one.
-QString PersonKey(const QString& sCardSN, const QString& sEmailAddress);
+// An attendee's identity for the drawing: the card number when there is a real card, else the
+// e-mail address, else the row (its AttendanceID).
+QString PersonKey(const QString& sCardSN, const QString& sEmailAddress, const QVariant& attendanceID);
 
 // A uniform pick from 0 .. count - 1 by a generator seeded from a fine-grained clock.
 int DrawIndex(int count);
@@ -43,13 +47,19 @@ private:
         }
     };
 
-    // Keys of the list's rows in display order, leaving out empty keys and, unless
-    // bEveryone, people drawn before.
-    QStringList Candidates(bool bEveryone) const;
+    // One row that may be drawn: its person's key and its place in the list.
+    struct Candidate {
+        QString sKey;
+        int position;
+        QVariant attendanceID;
+    };
+
+    // The list's checked-in rows in display order, leaving out, unless bEveryone, people drawn
+    // before.
+    QList<Candidate> Candidates(bool bEveryone) const;
     bool AskToStartOver();
-    void RunDownTo(int k, const QString& sKey);
-    bool CurrentRowHolds(const QString& sKey);
-    void AnnounceWinner();
+    void RunDownTo(const Candidate& winner);
+    void AnnounceWinner(const QString& sKey);
 
     DataModule& m_dm;
     ProgramState& m_state;

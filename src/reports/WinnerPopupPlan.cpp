@@ -2,6 +2,7 @@
 
 #include "core/ProgramState.h"
 #include "store/Table.h"
+#include "tracking/Identifiers.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ WinnerPopupGeometry WinnerPopupGeometryFor(const QSizeF& clientArea) {
 WinnerPicture ChooseWinnerPicture(Table& agentData, const QString& sCardSN, bool bPhotoShown,
                                   ProgramState& state) {
     state.sPendingWinnerCardSN.clear();
-    if (sCardSN.isEmpty() || !agentData.Active())
+    if (IsNoCard(sCardSN) || !agentData.Active())
         return WinnerPicture::Stock;
     // A cursor of its own: the Attendance view's photo stays on its row.
     const auto photos = agentData.Clone();

@@ -8,6 +8,7 @@
 #include "server/SyncInProgress.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
+#include "tracking/Identifiers.h"
 #include "tracking/TrackingDisplay.h"
 
 namespace {
@@ -36,10 +37,11 @@ bool EventSync::Sync(const QString& sUserName, const QString& sPassword, const Q
     const SyncInProgress running(m_state);
     m_shell.Status(QStringLiteral("Gathering data..."), true);
     FrozenViews frozen(m_freezeViews);
+    CarriedRecords carried;
     QList<FormLine> form{{QStringLiteral("api_user"), sUserName, true},
                          {QStringLiteral("api_secret"), sPassword, true},
                          {QStringLiteral("datatype"), QStringLiteral("xml"), false},
-                         {QStringLiteral("data"), SyncRequestDocument(m_dm), true},
+                         {QStringLiteral("data"), SyncRequestDocument(m_dm, carried), true},
                          {QStringLiteral("version"), QStringLiteral("2"), false}};
     if (!sEventID.isEmpty())
         form.append({QStringLiteral("eventid"), sEventID, false});
@@ -47,11 +49,16 @@ bool EventSync::Sync(const QString& sUserName, const QString& sPassword, const Q
     const ServiceReply reply = m_client.Post(m_state.sServerURL + kPath, form, m_timeOuts);
     if (reply.Failed() && reply.error != RequestError::ClosedGracefully)
         return JudgeFailedRequest(reply);
-    return TakeReply(reply.text, sUserName, sPassword, sEventID);
+    return TakeReply(reply.text, sUserName, sPassword, sEventID, carried);
 }
 
 bool EventSync::TakeReply(const QString& text, const QString& sUserName, const QString& sPassword,
                           const QString& sEventID) {
+    return TakeReply(text, sUserName, sPassword, sEventID, CarriedRecords());
+}
+
+bool EventSync::TakeReply(const QString& text, const QString& sUserName, const QString& sPassword,
+                          const QString& sEventID, const CarriedRecords& carried) {
     // The whole reply is read before anything changes: one that breaks off changes nothing.
     const SyncReply parsed = ReadSyncReply(text);
     if (!JudgeReply(parsed, text))
@@ -59,6 +66,8 @@ bool EventSync::TakeReply(const QString& text, const QString& sUserName, const Q
     m_state.sAdminUser = sUserName;
     m_state.sAdminPassword = sPassword;
     Apply(parsed, sEventID);
+    MarkAccepted(m_dm.cdsAttendance, carried.attendance);
+    MarkAccepted(m_dm.cdsInvitations, carried.invitations);
     // At once: a crash before the save would upload the accepted records a second time.
     m_dm.SaveNow();
     return true;
@@ -129,6 +138,36 @@ void EventSync::Apply(const SyncReply& reply, const QString& sEventID) {
     m_shell.Status(WithText(QStringLiteral("Sync complete."), reply.responseText), true);
 }
 
+// The service took every record the request carried. Those the reply did not replace or remap
+// and that did not change while it was on its way are now its copy: uploaded and unmodified,
+// and a carried deletion is done. Otherwise they would go out again with every sync.
+void EventSync::MarkAccepted(Table& table, QHash<QString, int> carried) {
+    if (carried.isEmpty() || !table.Active())
+        return;
+    const bool bHasDeleted = table.FieldExists(QStringLiteral("Deleted"));
+    auto cursor = table.Clone();
+    cursor->SetIndexName(QString());
+    // From the last back: removing a record moves none before it.
+    for (int recNo = cursor->RecordCount(); recNo > 0; --recNo) {
+        cursor->SetRecNo(recNo);
+        if (cursor->FieldByName(QStringLiteral("Uploaded")).AsBoolean() &&
+            !cursor->FieldByName(QStringLiteral("Modified")).AsBoolean())
+            continue;
+        const auto found = carried.find(CarriedRecordKey(*cursor));
+        if (found == carried.end() || found.value() == 0)
+            continue;
+        --found.value();
+        if (bHasDeleted && cursor->FieldByName(QStringLiteral("Deleted")).AsBoolean()) {
+            cursor->Delete();
+            continue;
+        }
+        cursor->Edit();
+        cursor->FieldByName(QStringLiteral("Uploaded")).SetAsBoolean(true);
+        cursor->FieldByName(QStringLiteral("Modified")).SetAsBoolean(false);
+        cursor->Post();
+    }
+}
+
 void EventSync::Download(Table& table, const std::vector<ReplyRecord>& records, const QString& sError,
                          const Fill& fill, const AfterPost& afterPost) {
     auto cursor = table.Clone();
@@ -192,7 +231,7 @@ void EventSync::DownloadAttendance(const std::vector<ReplyRecord>& records) {
 void EventSync::CachePhoto(const ReplyRecord& record) {
     const std::optional<QString> url = AttendanceValue(record, "PhotoURL");
     const QString sCardSN = AttendanceValue(record, "CardSN").value_or(QString());
-    if (url && !sCardSN.isEmpty())
+    if (url && !IsNoCard(sCardSN))
         m_dm.SetAgentValue(sCardSN, QStringLiteral("PhotoURL"), *url);
 }
 

@@ -3,6 +3,7 @@
 #include "server/ServiceClient.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,6 +17,7 @@ class TrackingDisplay;
 struct ProgramState;
 struct ReplyRecord;
 struct SyncReply;
+struct CarriedRecords;
 
 // Syncs the local tables with the web service: sends every new or changed record and, on
 // success, replaces the events and the synced attendance and invitations with the reply.
@@ -32,6 +34,9 @@ public:
     // A reply's text judged and, when it reports success, taken into the tables and saved.
     bool TakeReply(const QString& text, const QString& sUserName, const QString& sPassword,
                    const QString& sEventID);
+    // The same after a request that carried these records.
+    bool TakeReply(const QString& text, const QString& sUserName, const QString& sPassword,
+                   const QString& sEventID, const CarriedRecords& carried);
     bool DoSync(bool bSelected, bool bPrompt);
     bool DoSync(const QStringList& stlEvents, bool bPrompt);
     void DoSyncEvents(bool defaultSelected);
@@ -53,6 +58,7 @@ private:
     bool JudgeFailedRequest(const ServiceReply& reply);
     bool JudgeReply(const SyncReply& reply, const QString& text);
     void Apply(const SyncReply& reply, const QString& sEventID);
+    void MarkAccepted(Table& table, QHash<QString, int> carried);
     void DownloadEvents(const std::vector<ReplyRecord>& records);
     void DownloadAttendance(const std::vector<ReplyRecord>& records);
     void DownloadInvitations(const std::vector<ReplyRecord>& records);

@@ -359,16 +359,39 @@ SyncReply ReadWithStreamReader(const QString& text) {
 } // namespace
 
 QString SyncRequestDocument(DataModule& dm) {
+    CarriedRecords carried;
+    return SyncRequestDocument(dm, carried);
+}
+
+QString SyncRequestDocument(DataModule& dm, CarriedRecords& carried) {
     QString text = kDeclaration;
     QXmlStreamWriter xml(&text);
     xml.writeStartElement(QStringLiteral("Data"));
     WriteList(xml, dm.cdsEvents, "UploadEvents", "Event", [&](Cursor& c) { WriteEvent(xml, c); });
-    WriteList(xml, dm.cdsAttendance, "UploadBatchedAttendances", "Attendance",
-              [&](Cursor& c) { WriteAttendance(xml, c); });
-    WriteList(xml, dm.cdsInvitations, "UploadBatchedInvitations", "Invitation",
-              [&](Cursor& c) { WriteInvitation(xml, c); });
+    WriteList(xml, dm.cdsAttendance, "UploadBatchedAttendances", "Attendance", [&](Cursor& c) {
+        WriteAttendance(xml, c);
+        ++carried.attendance[CarriedRecordKey(c)];
+    });
+    WriteList(xml, dm.cdsInvitations, "UploadBatchedInvitations", "Invitation", [&](Cursor& c) {
+        WriteInvitation(xml, c);
+        ++carried.invitations[CarriedRecordKey(c)];
+    });
     xml.writeEndElement();
     return text;
+}
+
+QString CarriedRecordKey(Cursor& cursor) {
+    QString key;
+    const QList<FieldDef>& fields = cursor.Def().fields;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).calculated)
+            continue;
+        const QVariant value = cursor.FieldByIndex(i).Value();
+        // A separator no stored text holds; null differs from every text, the empty one too.
+        key += value.isNull() ? QStringLiteral("\x01") : value.toString();
+        key += QChar(0x1F);
+    }
+    return key;
 }
 
 const QStringList& EventReplyElements() {

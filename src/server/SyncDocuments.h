@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,9 +9,20 @@
 class Cursor;
 class DataModule;
 
+// The attendance and invitations a request carried, each as the values it had when it was
+// sent (see CarriedRecordKey), with how many records had them.
+struct CarriedRecords {
+    QHash<QString, int> attendance;
+    QHash<QString, int> invitations;
+};
+
 // The request of a sync: every event, attendance and invitation the service does not have in
 // its latest form (not uploaded, or modified since), as the document of the form field "data".
 QString SyncRequestDocument(DataModule& dm);
+// The same, noting in carried what it carries.
+QString SyncRequestDocument(DataModule& dm, CarriedRecords& carried);
+// Every stored value of the cursor's record as one text: equal texts, equal records.
+QString CarriedRecordKey(Cursor& cursor);
 
 // One record element of the reply: the text of each known element, by its position in the
 // list's element names; nothing when the element was absent.

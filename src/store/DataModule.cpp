@@ -16,6 +16,9 @@ const char* const kEventsTrackedFields[] = {
     "AllowSNScan",   "QvEventUTCDate", "RecordCheckout",   "RequirePINVerification",
     "DisplayPhotos", "CEHours",        "Location",         "ExternalID",
     "Description",   "Deleted",        "RequireInvitation"};
+// Every field the sync sends of an invitation: a change of any of them must reach the service.
+const char* const kInvitationsTrackedFields[] = {"EventID",      "CardSN",           "UserName", "ExternalID",
+                                                 "EmailAddress", "RegistrationDate", "Deleted"};
 
 const QString kStoreErrorCaption = QStringLiteral("Attendra");
 
@@ -29,6 +32,17 @@ void ClearModified(Cursor& cursor) {
 }
 void SetModified(Cursor& cursor) {
     cursor.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);
+}
+
+// In Edit state, sets Modified when one of the fields changed.
+template <size_t N> void SetModifiedWhenChanged(Cursor& cursor, const char* const (&fields)[N]) {
+    if (cursor.State() != DataSetState::Edit)
+        return;
+    for (const char* name : fields)
+        if (FieldChanged(cursor, QLatin1String(name))) {
+            SetModified(cursor);
+            return;
+        }
 }
 
 void PostPending(Table& table) {
@@ -81,15 +95,7 @@ void DataModule::AttachRules() {
 
 void DataModule::AttachEventsRules() {
     cdsEvents.AfterInsert().Add(ClearModified);
-    cdsEvents.BeforePost().Add([](Cursor& events) {
-        if (events.State() != DataSetState::Edit)
-            return;
-        for (const char* name : kEventsTrackedFields)
-            if (FieldChanged(events, QLatin1String(name))) {
-                SetModified(events);
-                return;
-            }
-    });
+    cdsEvents.BeforePost().Add([](Cursor& events) { SetModifiedWhenChanged(events, kEventsTrackedFields); });
     cdsEvents.AfterScroll.Add([this](Cursor&) { FilterToCurrentEvent(); });
     // A new event, or one whose identifier changed, gets its own lists once it is posted.
     cdsEvents.AfterPost().Add([this](Cursor&) {
@@ -118,10 +124,8 @@ void DataModule::AttachAttendanceRules() {
 
 void DataModule::AttachInvitationsRules() {
     cdsInvitations.AfterInsert().Add(ClearModified);
-    cdsInvitations.BeforePost().Add([](Cursor& invitations) {
-        if (invitations.State() == DataSetState::Edit && FieldChanged(invitations, QStringLiteral("Deleted")))
-            SetModified(invitations);
-    });
+    cdsInvitations.BeforePost().Add(
+        [](Cursor& invitations) { SetModifiedWhenChanged(invitations, kInvitationsTrackedFields); });
 }
 
 void DataModule::FilterToCurrentEvent() {

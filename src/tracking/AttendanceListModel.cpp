@@ -3,6 +3,7 @@
 #include "core/ProgramState.h"
 #include "store/Conversions.h"
 #include "store/Table.h"
+#include "tracking/Identifiers.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ void AttendanceCalcFields(CalcRecord& record) {
 
 AttendeePhotoShown ShowAttendeePhoto(Table& agentData, const QString& sCardSN, const ProgramState& state,
                                      const GetAgentPhotoFunction& GetAgentPhoto) {
-    if (sCardSN.isEmpty() || agentData.State() != DataSetState::Browse ||
+    if (IsNoCard(sCardSN) || agentData.State() != DataSetState::Browse ||
         !agentData.Locate(QStringLiteral("CardSN"), sCardSN, LocateMode::Exact))
         return AttendeePhotoShown::Hidden;
     if (!agentData.FieldByName(QStringLiteral("Image")).IsNull())

@@ -351,7 +351,7 @@ bool CheckInEngine::LocateInvitedAttendance(Attempt& a) {
     const QString cardSN = m_dm.cdsInvitations.FieldByName(QStringLiteral("CardSN")).AsString();
     if (!externalID.isEmpty() && LocateAttendance(QStringLiteral("ExternalID"), externalID))
         return true;
-    if (!cardSN.isEmpty() && cardSN != kNone && LocateAttendance(QStringLiteral("CardSN"), cardSN))
+    if (!IsNoCard(cardSN) && LocateAttendance(QStringLiteral("CardSN"), cardSN))
         return true;
     a.fromAPI = m_server.CheckCardSNOnServer(a.sCardSN);
     if (!a.fromAPI.sCardSN.isEmpty() && LocateAttendance(QStringLiteral("CardSN"), a.fromAPI.sCardSN, true))
@@ -420,7 +420,7 @@ CheckInEngine::Outcome CheckInEngine::CheckInvitation(Attempt& a) {
         return Outcome::Continue;
 
     bool attendanceFound = false;
-    if (!a.sCardSN.isEmpty() && a.sCardSN != kNone) {
+    if (!IsNoCard(a.sCardSN)) {
         for (const char* field : {"EmailAddress", "CardSN", "ExternalID"})
             attendanceFound = LocateAttendance(QLatin1String(field), a.sCardSN) || attendanceFound;
     }
@@ -461,7 +461,7 @@ bool CheckInEngine::FindInvitation(Attempt& a) {
 
     const QString invitedCard = invitations.FieldByName(QStringLiteral("CardSN")).AsString();
     const QString invitedID = invitations.FieldByName(QStringLiteral("ExternalID")).AsString();
-    if (!invitedCard.isEmpty() && invitedCard != kNone)
+    if (!IsNoCard(invitedCard))
         a.sCardSN = invitedCard;
     else if (!a.fromAPI.sCardSN.isEmpty())
         a.sCardSN = a.fromAPI.sCardSN;
@@ -471,7 +471,7 @@ bool CheckInEngine::FindInvitation(Attempt& a) {
     if (!invitedID.isEmpty())
         return true;
     // Without a member ID only a card identifies the invited person.
-    if (invitedCard.isEmpty())
+    if (IsNoCard(invitedCard))
         return false;
     a.sCardSN = invitedCard;
     if (!a.fromAPI.sExternalID.isEmpty())
@@ -573,7 +573,7 @@ void CheckInEngine::LocateOrAppendOnlineRecord(Attempt& a) {
         attendance.FieldByName(QStringLiteral("EmailAddress")).SetAsString(a.sEmailAddress);
         return;
     }
-    const bool byCard = LocateAttendance(QStringLiteral("CardSN"), a.sCardSN, true) && a.sCardSN != kNone;
+    const bool byCard = !IsNoCard(a.sCardSN) && LocateAttendance(QStringLiteral("CardSN"), a.sCardSN, true);
     const bool byInvitation = !byCard && EventFlag("RequireInvitation") &&
                               (LocateAttendance(QStringLiteral("ExternalID"), a.sInvitationKey) ||
                                LocateAttendance(QStringLiteral("EmailAddress"), a.sInvitationKey));
@@ -612,7 +612,8 @@ void CheckInEngine::WriteOnlineRecord(Attempt& a) {
 }
 
 void CheckInEngine::CachePhotoAddress(Attempt& a) {
-    if (a.sCardSN.isEmpty())
+    // Photos are kept by card: "None" would lend one to every invitee without a card.
+    if (IsNoCard(a.sCardSN))
         return;
     m_dm.SetAgentValue(a.sCardSN, QStringLiteral("PhotoURL"), a.online.sPhotoURL);
     if (!a.online.sPhotoURL.isEmpty())
@@ -660,7 +661,7 @@ bool CheckInEngine::LocateOfflineRecord(const Attempt& a) {
     if (a.sCardSN.isEmpty())
         return LocateAttendance(QStringLiteral("EmailAddress"), a.sEmailAddress, true);
     // "None" marks every invitee without a card; their member ID tells them apart.
-    if (a.sCardSN == kNone)
+    if (IsNoCard(a.sCardSN))
         return LocateAttendance(QStringLiteral("ExternalID"), a.sExternalID, true);
     return LocateAttendance(QStringLiteral("CardSN"), a.sCardSN, true);
 }
@@ -695,7 +696,7 @@ CheckInEngine::Outcome CheckInEngine::AppendOffline(Attempt& a) {
     Table& attendance = m_dm.cdsAttendance;
     QString externalID = a.sExternalID;
     // "None" marks every invitee without a card; it identifies nobody.
-    if (a.sCardSN != kNone && !a.sCardSN.isEmpty()) {
+    if (!IsNoCard(a.sCardSN)) {
         std::unique_ptr<Cursor> invitations = m_dm.cdsInvitations.Clone();
         invitations->ApplyFilter(NotDeleted());
         if (invitations->Locate(QStringLiteral("EventID;CardSN"), {a.sEventID, a.sCardSN}, LocateMode::Exact))

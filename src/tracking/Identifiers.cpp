@@ -81,10 +81,19 @@ bool FormatMatchesCardSN(const QString& sCardSN, Shell* shell) {
     return true;
 }
 
+bool IsNoCard(const QString& sCardSN) {
+    const QString s = sCardSN.trimmed();
+    return s.isEmpty() || s.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
+}
+
+QString StoredCardSN(const QString& sCardSN) {
+    return IsNoCard(sCardSN) ? QStringLiteral("None") : sCardSN.trimmed();
+}
+
 QString InvitationCardSNProblem(const QString& sCardSN) {
-    const QString s = sCardSN.trimmed().toUpper();
-    if (s.isEmpty() || s == QLatin1String("NONE"))
+    if (IsNoCard(sCardSN))
         return QString();
+    const QString s = sCardSN.trimmed().toUpper();
     if (s.size() < kCardSNLength)
         return QStringLiteral("Invalid CardSN. A CardSN is 10 characters long. Enter a valid CardSN.");
     if (!IsAsciiLetter(s.at(0)))

@@ -8,6 +8,12 @@ class Shell;
 // value is a multiple of 7. A wrong multiple is a typing error and is hinted in the status bar.
 bool FormatMatchesCardSN(const QString& sCardSN, Shell* shell = nullptr);
 
+// Whether a card value means "no card": empty, blank, or "none" in any letter case. Invitees
+// without a card are stored with "None", and no "None" ever matches another as a card.
+bool IsNoCard(const QString& sCardSN);
+// A card value as an invitation stores it: trimmed, and "None" for every way of saying no card.
+QString StoredCardSN(const QString& sCardSN);
+
 // What a Tallybadge serial number on an invitation lacks, as the message to show; empty when
 // it may be stored. An empty number and "none" in any case stand for no card.
 QString InvitationCardSNProblem(const QString& sCardSN);

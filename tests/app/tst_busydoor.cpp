@@ -252,7 +252,8 @@ void TestBusyDoor::randomSelectClickedDuringTheDrawDrawsOnce() {
     for (int i = 1; i <= 8; ++i)
         AddRecord(m_window->Data().cdsAttendance, {{"EventID", "EV-1"},
                                                    {"CardSN", QStringLiteral("A00000000%1").arg(i)},
-                                                   {"LastName", QString::number(i)}});
+                                                   {"LastName", QString::number(i)},
+                                                   {"UTCCheckIn", DateToDayCount(m_clock.now().date())}});
     m_window->DoShowAttendance();
     QPushButton* button = m_window->EventsAndAttendance().Attendance().btnRandomSelect;
     const auto draws = [this] { return m_window->Dialogs().Log().Text().count(QStringLiteral("Selected ")); };

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void unreadablePictureFileIsReported();
     void storedPictureAtStartup_data();
     void storedPictureAtStartup();
+    void unreadableSettingsShowTheLogo();
     void resetImageRemovesStoredPicture();
     void clearedPictureStaysClearedAfterRestart();
 
@@ -241,6 +242,16 @@ void TestAppearance::storedPictureAtStartup() {
     const QStringList log = m_window->Dialogs().Log().Lines();
     QCOMPARE(!log.isEmpty() && log.last().endsWith(QStringLiteral(":Failed to load background image.")),
              reported);
+}
+
+// Settings that cannot be read keep every default, the logo among them.
+void TestAppearance::unreadableSettingsShowTheLogo() {
+    QVERIFY(QDir().mkpath(SettingsPath()));
+    Start();
+    QVERIFY(!Background()->Picture().isNull());
+    QCOMPARE(Background()->Drawing(), BackgroundDrawing::Center);
+    m_window.reset();
+    QVERIFY(QDir().rmdir(SettingsPath()));
 }
 
 void TestAppearance::resetImageRemovesStoredPicture() {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void cleanup();
     void dragsFollowTheMouse_data();
     void dragsFollowTheMouse();
+    void proportionalResize_data();
+    void proportionalResize();
     void holdingWithoutMovingChangesNothing();
     void cursorShowsWhatAPressWouldDo();
     void removeGivesTheControlsTheirOwnBehaviourBack();
@@ -77,9 +79,10 @@ void TestDesignController::dragsFollowTheMouse_data() {
     QTest::addColumn<QRect>("expected");
     QTest::newRow("photo corner: wider by 40, taller in proportion")
         << "photo" << true << QVector<QPoint>{{10, 2}, {40, 10}} << QRect(340, 19, 208, 277);
-    QTest::newRow("photo corner: past 300 wide keeps the last allowed size")
-        << "photo" << true << QVector<QPoint>{{120, 0}, {130, 0}, {140, 0}, {200, 50}}
-        << QRect(340, 19, 298, 397);
+    // 225 wide is 300 high: the last size whose both sides the settings read back.
+    QTest::newRow("photo corner: past 300 high keeps the last allowed size")
+        << "photo" << true << QVector<QPoint>{{40, 0}, {57, 0}, {120, 0}, {200, 50}}
+        << QRect(340, 19, 225, 300);
     QTest::newRow("photo away from the corner moves")
         << "photo" << false << QVector<QPoint>{{-30, 15}} << QRect(310, 34, 168, 224);
     QTest::newRow("banner corner: width and height apart")
@@ -103,6 +106,33 @@ void TestDesignController::dragsFollowTheMouse() {
     Drag(widget, fromCorner ? Corner(widget) : QPoint(20, 10), offsets);
     QCOMPARE(widget->geometry(), expected);
     QCOMPARE(m_controller->Status(), QStringLiteral("up"));
+}
+
+// A corner drag in proportion, from the box's bottom-right corner by one move of the mouse.
+void TestDesignController::proportionalResize_data() {
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("the larger move leads: across") << QSize(168, 224) << QPoint(40, 10) << QSize(208, 277);
+    QTest::newRow("the larger move leads: down") << QSize(168, 224) << QPoint(5, 40) << QSize(208, 277);
+    QTest::newRow("up to the maximum height") << QSize(168, 224) << QPoint(57, 0) << QSize(225, 300);
+    QTest::newRow("past the maximum height keeps the size")
+        << QSize(168, 224) << QPoint(58, 0) << QSize(168, 224);
+    QTest::newRow("down to the minimum height") << QSize(100, 20) << QPoint(-55, -60) << QSize(45, 9);
+    QTest::newRow("under the minimum height keeps the size")
+        << QSize(100, 20) << QPoint(-70, -80) << QSize(100, 20);
+}
+
+void TestDesignController::proportionalResize() {
+    QFETCH(QSize, box);
+    QFETCH(QPoint, move);
+    QFETCH(QSize, expected);
+    const QRect origin(QPoint(340, 19), box);
+    const QPoint corner = origin.bottomRight();
+    const DesignDrag drag(dtMove | dtResize | dtKeepProportions, DesignLimits{8, 8, 300, 300}, origin,
+                          QPoint(box.width() - 3, box.height() - 3), corner);
+    QVERIFY(drag.Sizing());
+    QCOMPARE(drag.Follow(corner + move, origin), QRect(origin.topLeft(), expected));
 }
 
 void TestDesignController::holdingWithoutMovingChangesNothing() {

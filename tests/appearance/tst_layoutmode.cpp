@@ -5,12 +5,14 @@
 #include "app/UnitFormMain.h"
 #include "appearance/Settings.h"
 #include "appearance/TrackAppearance.h"
+#include "photos/AgentPhotos.h"
 #include "store/Conversions.h"
 #include "store/DataFiles.h"
 #include "store/DataModule.h"
 #include "tracking/TrackView.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsEffect>
@@ -62,11 +64,13 @@ private Q_SLOTS:
     void enterAndLeaveRestoresTheView_data();
     void enterAndLeaveRestoresTheView();
     void movedControlsAndPhotoSizeAreStoredOnLeaving();
+    void photoShownDoesNotShrinkTheSavedBox();
     void resetLayoutAnsweredNoChangesNothingButWritesSettings();
     void resetLayoutPutsControlsAndWindowBack_data();
     void resetLayoutPutsControlsAndWindowBack();
 
 private:
+    void Start();
     void CheckInTypedSerial();
     QString StatusBarText() const { return m_window->findChild<QLabel*>("lblStatusBar")->text(); }
 
@@ -78,6 +82,12 @@ private:
 
 void TestLayoutMode::init() {
     QDir(GetDataFolder()).removeRecursively();
+    Start();
+}
+
+// A start of the program on the data folder as it is.
+void TestLayoutMode::Start() {
+    delete m_window;
     m_state = ProgramState();
     m_state.bOffline = true;
     m_window = new TfrmMain(m_state, m_clock);
@@ -90,6 +100,7 @@ void TestLayoutMode::init() {
 
 void TestLayoutMode::cleanup() {
     delete m_window;
+    m_window = nullptr;
 }
 
 void TestLayoutMode::CheckInTypedSerial() {
@@ -162,6 +173,35 @@ void TestLayoutMode::movedControlsAndPhotoSizeAreStoredOnLeaving() {
     // Back to normal the controls answer their own mouse again.
     DragBy(m_view->lblCount, QPoint(30, 30));
     QCOMPARE(m_view->lblCount->pos(), QPoint(423, 323));
+
+    // Each side comes back from its own key after a restart.
+    Start();
+    QCOMPARE(m_state.fMaxPhotoWidth, 208.0f);
+    QCOMPARE(m_state.fMaxPhotoHeight, 277.0f);
+    QCOMPARE(m_view->imgAgent->size(), QSize(208, 277));
+}
+
+// The box on screen fits the photo shown; the layout's box is what is saved and kept.
+void TestLayoutMode::photoShownDoesNotShrinkTheSavedBox() {
+    QImage narrow(20, 300, QImage::Format_RGB32);
+    narrow.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && narrow.save(&buffer, "PNG"));
+    m_state.sCurrentCardSN = QStringLiteral("A000000007");
+    m_window->Photos().AgentImage(
+        {QStringLiteral("A000000007"), png, QString(), QStringLiteral("https://p/a")});
+    QCOMPARE(m_view->imgAgent->size(), QSize(15, 224));
+
+    m_window->SaveSettings();
+    QVERIFY(ReadSettings().contains("\nMAX_IMG_WIDTH=168\nMAX_IMG_HEIGHT=224\n"));
+    QCOMPARE(m_state.fMaxPhotoWidth, 168.0f);
+    // In layout mode the box is the layout's again, and leaving refits the photo to it.
+    m_window->Appearance().layout.mmiLayoutModeClick();
+    QCOMPARE(m_view->imgAgent->size(), QSize(168, 224));
+    m_window->Appearance().layout.mmiLayoutModeClick();
+    QCOMPARE(m_view->imgAgent->size(), QSize(15, 224));
+    QVERIFY(ReadSettings().contains("\nMAX_IMG_WIDTH=168\nMAX_IMG_HEIGHT=224\n"));
 }
 
 void TestLayoutMode::resetLayoutAnsweredNoChangesNothingButWritesSettings() {

@@ -307,7 +307,6 @@ void TestSettings::saveAndLoadRoundTrip() {
     RecordingHost saver;
     saver.collect = [](SettingsValues& v) {
         v.bShowHiddenEvents = true;
-        v.photoBox = QSize(120, 160);
         v.columnShown.insert(QStringLiteral("Telephone"), true);
         v.columnShown.insert(QStringLiteral("CardSN"), false);
         v.positions[3] = QPoint(200, -7);
@@ -324,6 +323,7 @@ void TestSettings::saveAndLoadRoundTrip() {
     Settings settings(m_state, saver, m_clock, m_dir.path());
     settings.SetEvents(&m_events);
     settings.Values().dtLastUpdateCheck = QDateTime(QDate(2026, 3, 1), QTime(17, 45, 12));
+    settings.SetPhotoBox(QSize(120, 160));
     settings.SaveSettings();
 
     m_state = ProgramState();
@@ -335,6 +335,7 @@ void TestSettings::saveAndLoadRoundTrip() {
     QCOMPARE(loader.calls.first(), QStringLiteral("showHidden=1"));
     QCOMPARE(loader.photoBox, QSize(120, 160));
     QCOMPARE(m_state.fMaxPhotoWidth, 120.0f);
+    QCOMPARE(m_state.fMaxPhotoHeight, 160.0f);
     QCOMPARE(loader.columns.value("Telephone"), true);
     QCOMPARE(loader.columns.value("CardSN"), false);
     QCOMPARE(loader.positions.value("btnOK"), QPoint(200, -7));

@@ -49,6 +49,12 @@ private Q_SLOTS:
     void deleteAllMarksUploadedRemovesLocal();
     void duplicateMemberIDRefusedOrRevived();
     void gridEditsPassTheRules();
+    void noCardIsStoredAsNone_data();
+    void noCardIsStoredAsNone();
+    void tooLongValueIsRefusedWhole_data();
+    void tooLongValueIsRefusedWhole();
+    void editOfUploadedInvitationGoesToTheSync_data();
+    void editOfUploadedInvitationGoesToTheSync();
 
 private:
     Table& Invitations() { return m_tables->dm.cdsInvitations; }
@@ -227,6 +233,89 @@ void TestInvitations::gridEditsPassTheRules() {
     QVERIFY(editor());
     QTest::keyClick(editor(), Qt::Key_Escape);
     QTRY_COMPARE(model.rowCount(), 2);
+}
+
+void TestInvitations::noCardIsStoredAsNone_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("none") << "none"
+                          << "None";
+    QTest::newRow("NONE") << "NONE"
+                          << "None";
+    QTest::newRow("blanks around nOnE") << " nOnE "
+                                        << "None";
+    QTest::newRow("empty") << ""
+                           << "None";
+    QTest::newRow("card as typed") << "a000000007"
+                                   << "a000000007";
+}
+
+void TestInvitations::noCardIsStoredAsNone() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    AddInvitee(*m_tables, "E1", "A000000014", "M1", false);
+    Invitations().First();
+    QCOMPARE(m_list->SetInvitationField(QStringLiteral("CardSN"), typed), InvitationEntry::Stored);
+    QCOMPARE(Invitations().FieldByName("CardSN").AsString(), stored);
+}
+
+void TestInvitations::tooLongValueIsRefusedWhole_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("problem");
+    // Cut to 10 characters it would be A000000007: another member's card.
+    QTest::newRow("card") << "CardSN"
+                          << "A0000000071"
+                          << "Line 2: The CardSN A0000000071 is longer than 10 characters.";
+    QTest::newRow("member ID") << "ExternalID" << QString(31, QLatin1Char('7'))
+                               << "Line 2: The ExternalID " + QString(31, QLatin1Char('7')) +
+                                      " is longer than 30 characters.";
+}
+
+void TestInvitations::tooLongValueIsRefusedWhole() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, problem);
+    AddInvitee(*m_tables, "E1", "A000000014", "M1", false);
+    AddInvitee(*m_tables, "E1", "A000000021", "M2", false);
+    Invitations().Last();
+    QCOMPARE(m_list->SetInvitationField(field, value), InvitationEntry::Refused);
+    QCOMPARE(BoxTexts(m_tables->shell), QStringList{"Attendra|" + problem});
+    QCOMPARE(m_shownInvitations, 1);
+    QCOMPARE(Invitations().State(), DataSetState::Browse);
+    QCOMPARE(m_tables->AllValues(Invitations(), "CardSN"), (QStringList{"A000000014", "A000000021"}));
+    QCOMPARE(m_tables->AllValues(Invitations(), "ExternalID"), (QStringList{"M1", "M2"}));
+}
+
+// Every field the sync sends: an edit of an uploaded invitation must go out with the next sync.
+void TestInvitations::editOfUploadedInvitationGoesToTheSync_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("card") << "CardSN"
+                          << "A000000021" << true;
+    QTest::newRow("member ID") << "ExternalID"
+                               << "M9" << true;
+    QTest::newRow("e-mail") << "EmailAddress"
+                            << "ann@x.test" << true;
+    QTest::newRow("user name") << "UserName"
+                               << "ann" << true;
+    QTest::newRow("registration date") << "RegistrationDate"
+                                       << "1/2/2026" << true;
+    QTest::newRow("the same card again") << "CardSN"
+                                         << "A000000014" << false;
+}
+
+void TestInvitations::editOfUploadedInvitationGoesToTheSync() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, modified);
+    AddInvitee(*m_tables, "E1", "A000000014", "M1", true);
+    Invitations().First();
+    QVERIFY(!Invitations().FieldByName("Modified").AsBoolean());
+    QCOMPARE(m_list->SetInvitationField(field, value), InvitationEntry::Stored);
+    QCOMPARE(Invitations().FieldByName(field).AsString(), value);
+    QCOMPARE(Invitations().FieldByName("Modified").AsBoolean(), modified);
 }
 
 QTEST_MAIN(TestInvitations)

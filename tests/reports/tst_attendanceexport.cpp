@@ -63,6 +63,7 @@ private Q_SLOTS:
     void csvField_data();
     void csvField();
     void linesFollowTheLookUpRules();
+    void cardlessAttendeeTakesNoOneElsesInvitation();
     void headerOnlyWithOtherEventsRows();
     void emptyTableGivesEmptyFile();
     void syncQuestion_data();
@@ -131,6 +132,21 @@ void TestAttendanceExport::csvField_data() {
                                 << "\"two\r\nlines\"";
     QTest::newRow("line feed") << "two\nlines"
                                << "\"two\nlines\"";
+    // A spreadsheet reads these as formulas: an apostrophe makes them text.
+    QTest::newRow("equals sign") << "=HYPERLINK(\"x\")"
+                                 << "\"'=HYPERLINK(\"\"x\"\")\"";
+    QTest::newRow("plus") << "+1 555"
+                          << "'+1 555";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at sign") << "@SUM(A1)"
+                             << "'@SUM(A1)";
+    QTest::newRow("tab") << "\tx"
+                         << "'\tx";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "\"'\r=1\"";
+    QTest::newRow("sign inside stays") << "Ann-Marie = A+"
+                                       << "Ann-Marie = A+";
 }
 
 void TestAttendanceExport::csvField() {
@@ -238,6 +254,27 @@ void TestAttendanceExport::linesFollowTheLookUpRules() {
     QCOMPARE(list.FieldByName("FirstName").AsString(), QStringLiteral("Dee"));
     QCOMPARE(list.IndexName(), QStringLiteral("LastName"));
     QCOMPARE(list.RecordCount(), 8);
+}
+
+// "None" marks every invitee without a card: it never matches another one's invitation.
+void TestAttendanceExport::cardlessAttendeeTakesNoOneElsesInvitation() {
+    AddInvitation({{"EventID", "E1"}, {"CardSN", "None"}, {"ExternalID", "M1"}, {"RegistrationDate", "d1"}});
+    AddInvitation({{"EventID", "E1"}, {"CardSN", "None"}, {"ExternalID", "M2"}, {"RegistrationDate", "d2"}});
+    AddAttendance({{"EventID", "E1"},
+                   {"FirstName", "Ann"},
+                   {"LastName", "Lee"},
+                   {"CardSN", "None"},
+                   {"ExternalID", "M2"},
+                   {"UTCCheckIn", Noon()}});
+    AddAttendance({{"EventID", "E1"},
+                   {"FirstName", "Bo"},
+                   {"LastName", "Ng"},
+                   {"CardSN", "None"},
+                   {"UTCCheckIn", Noon()}});
+    ExportSkippingSync();
+    const QByteArray sIn = LocalText(Noon());
+    QCOMPARE(ReadAll(Target()), kHeader + "Ann Lee,'M2',d2," + sIn + ",Unknown\r\n" + //
+                                    "Bo Ng,Unknown,Unknown," + sIn + ",Unknown\r\n");
 }
 
 void TestAttendanceExport::headerOnlyWithOtherEventsRows() {

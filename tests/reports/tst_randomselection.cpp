@@ -18,6 +18,10 @@ private Q_SLOTS:
     void winnerOfOneEventNotDrawnInAnother();
     void pausesGrowTowardTheWinner_data();
     void pausesGrowTowardTheWinner();
+    void personKey_data();
+    void personKey();
+    void whoCanWin_data();
+    void whoCanWin();
     void announcesWinnerWithEmptyCompany();
     void clickDuringTheRunDownIsIgnored();
     void noOneToSelect_data();
@@ -90,7 +94,7 @@ void TestRandomSelection::threeDrawsThenResetQuestion() {
     AddPerson("E1", "A000000007", "", "Adams");
     AddPerson("E1", "", "b@x.test", "Brown");
     AddPerson("E1", "C000000021", "c@x.test", "Clark");
-    AddPerson("E1", "", "", "Nobody"); // no key: never drawn
+    AddRecord(*m_tables->dm.cdsAttendance.Clone(), {{"EventID", "E1"}, {"LastName", "Absent"}}); // never came
     QStringList winners;
     for (int i = 0; i < 3; ++i)
         winners << DrawOnce(0);
@@ -146,36 +150,121 @@ void TestRandomSelection::winnerOfOneEventNotDrawnInAnother() {
 }
 
 void TestRandomSelection::pausesGrowTowardTheWinner_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("drawnBefore");
     QTest::addColumn<int>("k");
-    QTest::addColumn<bool>("firstDrawn");
     QTest::addColumn<QString>("winner");
     QTest::addColumn<QList<int>>("pauses");
-    QTest::newRow("index 0 stays on the first row") << 0 << false << "P0" << QList<int>{900};
-    QTest::newRow("index 2") << 2 << false << "P2" << QList<int>{600, 750, 900};
-    QTest::newRow("index 6 of 8") << 6 << false << "P6" << QList<int>{150, 300, 450, 600, 750, 900};
-    // A drawn person before the winner shifts the walk one row further, and the pauses grow on.
-    QTest::newRow("past a drawn row") << 1 << true << "P2" << QList<int>{750, 900, 1050};
+    const QList<int> slowest{150, 300, 450, 600, 750, 900};
+    QTest::newRow("index 0 stays on the first row") << 8 << 0 << 0 << "P0" << QList<int>{900};
+    QTest::newRow("index 2") << 8 << 0 << 2 << "P2" << QList<int>{600, 750, 900};
+    QTest::newRow("index 6 of 8") << 8 << 0 << 6 << "P6" << slowest;
+    // Rows drawn before lie on the way: the pauses still count down to the winner's own row.
+    QTest::newRow("past a drawn row") << 8 << 1 << 1 << "P2" << QList<int>{600, 750, 900};
+    QTest::newRow("100 rows, 50 drawn, the last") << 100 << 50 << 49 << "P99" << slowest;
 }
 
 void TestRandomSelection::pausesGrowTowardTheWinner() {
+    QFETCH(int, rows);
+    QFETCH(int, drawnBefore);
     QFETCH(int, k);
-    QFETCH(bool, firstDrawn);
     QFETCH(QString, winner);
     QFETCH(QList<int>, pauses);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < rows; ++i)
         AddPerson("E1", QStringLiteral("A%1").arg(i * 7, 9, 10, QLatin1Char('0')), "",
                   QStringLiteral("P%1").arg(i));
-    if (firstDrawn) {
+    for (int i = 0; i < drawnBefore; ++i)
         DrawOnce(0);
-        m_pauses.clear();
-    }
+    m_pauses.clear();
     QCOMPARE(DrawOnce(k), winner);
     QCOMPARE(m_pauses, pauses);
 }
 
+void TestRandomSelection::personKey_data() {
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("card and e-mail: the card") << "A000000007"
+                                               << "ann@x.test"
+                                               << "A000000007";
+    QTest::newRow("None: the e-mail") << "None"
+                                      << "ann@x.test"
+                                      << "ann@x.test";
+    QTest::newRow("NONE: the e-mail") << "NONE"
+                                      << "ann@x.test"
+                                      << "ann@x.test";
+    QTest::newRow("no card: the e-mail") << ""
+                                         << "ann@x.test"
+                                         << "ann@x.test";
+    QTest::newRow("neither: the row") << "None"
+                                      << ""
+                                      << "row 7";
+}
+
+void TestRandomSelection::personKey() {
+    QFETCH(QString, card);
+    QFETCH(QString, email);
+    QFETCH(QString, key);
+    QCOMPARE(PersonKey(card, email, 7), key);
+}
+
+// People as "card|e-mail|last name|checked in (1 or 0)", draws by candidate index, the winners,
+// and whether everyone has then been drawn (the next click asks to start over).
+void TestRandomSelection::whoCanWin_data() {
+    QTest::addColumn<QStringList>("people");
+    QTest::addColumn<QList<int>>("draws");
+    QTest::addColumn<QStringList>("winners");
+    QTest::addColumn<bool>("everyoneDrawn");
+    QTest::newRow("one card, two e-mails: one person")
+        << QStringList{"A000000007|ann@x.test|Ann|1", "A000000007|ann@home.test|Ann again|1"} << QList<int>{0}
+        << QStringList{"Ann"} << true;
+    QTest::newRow("card-less attendees are each a person")
+        << QStringList{"None||Ann|1", "None||Bea|1", "NONE||Cy|1"} << QList<int>{0, 0, 0}
+        << QStringList{"Ann", "Bea", "Cy"} << true;
+    QTest::newRow("card-less, told apart by e-mail")
+        << QStringList{"None|ann@x.test|Ann|1", "None|bea@x.test|Bea|1", "None|ANN@x.test|Ann again|1"}
+        << QList<int>{1, 0} << QStringList{"Bea", "Ann"} << true;
+    QTest::newRow("an invitee who never came cannot win")
+        << QStringList{"A000000007||Ann|0", "B000000014||Bea|1"} << QList<int>{0} << QStringList{"Bea"}
+        << true;
+    QTest::newRow("the second row sharing an e-mail wins")
+        << QStringList{"A000000007|pat@x.test|Ann|1", "|pat@x.test|Bea|1"} << QList<int>{1}
+        << QStringList{"Bea"} << false;
+}
+
+void TestRandomSelection::whoCanWin() {
+    QFETCH(QStringList, people);
+    QFETCH(QList<int>, draws);
+    QFETCH(QStringList, winners);
+    QFETCH(bool, everyoneDrawn);
+    for (const QString& person : people) {
+        const QStringList v = person.split(QLatin1Char('|'));
+        // Invitees without a card differ by member ID.
+        QVariantMap fields{{"EventID", "E1"},
+                           {"CardSN", v.at(0)},
+                           {"EmailAddress", v.at(1)},
+                           {"LastName", v.at(2)},
+                           {"ExternalID", v.at(2)}};
+        if (v.at(3) == QLatin1String("1"))
+            fields.insert("UTCCheckIn", 46000.5);
+        AddRecord(*m_tables->dm.cdsAttendance.Clone(), fields);
+    }
+    QStringList drawn;
+    for (int k : draws)
+        drawn << DrawOnce(k);
+    QCOMPARE(drawn, winners);
+    QVERIFY(m_tables->shell.boxes.isEmpty());
+    m_tables->shell.QueueAnswer(mrNo);
+    DrawOnce(0);
+    QCOMPARE(m_tables->shell.boxes.size(), everyoneDrawn ? 1 : 0);
+}
+
 void TestRandomSelection::announcesWinnerWithEmptyCompany() {
-    AddRecord(*m_tables->dm.cdsAttendance.Clone(),
-              {{"EventID", "E1"}, {"CardSN", "A000000007"}, {"FirstName", "Ann"}, {"LastName", "Lee"}});
+    AddRecord(*m_tables->dm.cdsAttendance.Clone(), {{"EventID", "E1"},
+                                                    {"CardSN", "A000000007"},
+                                                    {"FirstName", "Ann"},
+                                                    {"LastName", "Lee"},
+                                                    {"UTCCheckIn", 46000.5}});
     DrawOnce(0);
     QCOMPARE(m_tables->shell.statuses.size(), 1);
     QCOMPARE(m_tables->shell.statuses.first().text, QStringLiteral("Selected Ann Lee ()"));
@@ -193,15 +282,15 @@ void TestRandomSelection::clickDuringTheRunDownIsIgnored() {
 }
 
 void TestRandomSelection::noOneToSelect_data() {
-    QTest::addColumn<bool>("keyless");
+    QTest::addColumn<bool>("absent");
     QTest::newRow("no rows") << false;
-    QTest::newRow("only rows without a key") << true;
+    QTest::newRow("only invitees who never came") << true;
 }
 
 void TestRandomSelection::noOneToSelect() {
-    QFETCH(bool, keyless);
-    if (keyless)
-        AddPerson("E1", "", "", "Nobody");
+    QFETCH(bool, absent);
+    if (absent)
+        AddRecord(*m_tables->dm.cdsAttendance.Clone(), {{"EventID", "E1"}, {"CardSN", "A000000007"}});
     AddPerson("E2", "A000000007", "", "Elsewhere");
     m_selection->DoRandomSelect();
     QCOMPARE(m_tables->shell.boxes.size(), 1);

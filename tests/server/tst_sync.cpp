@@ -91,6 +91,8 @@ private Q_SLOTS:
     void failuresChangeNothing_data();
     void failuresChangeNothing();
     void badElementCostsOnlyItsRecord();
+    void acceptedRecordsGoOutOnce();
+    void recordChangedWhileItTravelsGoesAgain();
     void syncEventsOptions_data();
     void syncEventsOptions();
     void cancelledLoginSendsNothing();
@@ -99,6 +101,16 @@ private Q_SLOTS:
     void requestDocumentElements();
 
 private:
+    // The service and a computer both holding the uploaded events EV1 and EV2.
+    void ServeTwoEvents() {
+        m_service->SetState(Json(R"({"sync": {"events": [{"QvEventID": "EV1", "Name": "One"},
+            {"QvEventID": "EV2", "Name": "Two"}]}})"));
+    }
+    static void AddTwoEvents(Computer& pc) {
+        pc.tables.AddEvent("EV1", "One", QDate(2026, 3, 14), {true});
+        pc.tables.AddEvent("EV2", "Two", QDate(2026, 3, 14), {true});
+    }
+
     std::unique_ptr<TestWebService> m_service;
 };
 
@@ -246,6 +258,66 @@ void TestSync::badElementCostsOnlyItsRecord() {
     QCOMPARE(pc.tables.AllValues(pc.tables.dm.cdsAgentData, "PhotoURL"),
              QStringList{"https://photos.example/a.png"});
     QCOMPARE(pc.Shell().LastStatus(), QStringLiteral("Sync complete. 3 events"));
+}
+
+// Every exchange carries every pending record, whatever event it names; what the service took
+// is not sent again: one "Selected Event" sync, then the other, then the empty pass of "Last".
+void TestSync::acceptedRecordsGoOutOnce() {
+    ServeTwoEvents();
+    Computer pc(*m_service);
+    AddTwoEvents(pc);
+    pc.tables.AddAttendance({"EV1", "A000000007", "Lee", At(2026, 3, 14, 9), 0, false});
+    pc.tables.AddAttendance({"EV2", "A000000014", "Kim", At(2026, 3, 14, 10), 0, false});
+    Table& invitations = pc.tables.dm.cdsInvitations;
+    AddRecord(*invitations.Clone(),
+              {{"EventID", "EV2"}, {"CardSN", "B000000021"}, {"ExternalID", "M1"}, {"Uploaded", false}});
+    AddRecord(*invitations.Clone(), {{"EventID", "EV2"},
+                                     {"CardSN", "C000000028"},
+                                     {"ExternalID", "M2"},
+                                     {"Uploaded", true},
+                                     {"Modified", true},
+                                     {"Deleted", true}});
+
+    QVERIFY(pc.Sync("EV1"));
+    QCOMPARE(pc.AttendanceFacts(), (QStringList{"EV1:A000000007:True:False", "EV2:A000000014:True:False"}));
+    // The carried deletion is done; the carried invitation is the service's now.
+    QCOMPARE(pc.tables.AllValues(invitations, "CardSN"), QStringList{"B000000021"});
+    QCOMPARE(pc.tables.AllValues(invitations, "Uploaded"), QStringList{"True"});
+    QVERIFY(pc.Sync("EV2"));
+    QVERIFY(pc.Sync("DUMMY"));
+
+    QString sent;
+    for (const QJsonObject& request : m_service->Requests())
+        sent += TestWebService::Field(request, "data");
+    for (const char* card : {"A000000007", "A000000014", "B000000021", "C000000028"})
+        QVERIFY2(sent.count(QStringLiteral("<CardSN>%1</CardSN>").arg(QLatin1String(card))) == 1, card);
+    QCOMPARE(m_service->SyncRecords().value("attendance").toArray().size(), 2);
+    QCOMPARE(pc.AttendanceFacts(), (QStringList{"EV1:A000000007:True:False", "EV2:A000000014:True:False"}));
+}
+
+// A check-out made while the exchange waits for its reply is not what the service took: it
+// stays to be sent.
+void TestSync::recordChangedWhileItTravelsGoesAgain() {
+    ServeTwoEvents();
+    Computer pc(*m_service);
+    AddTwoEvents(pc);
+    pc.tables.AddAttendance({"EV2", "A000000014", "Kim", At(2026, 3, 14, 10), 0, false});
+    m_service->QueueFaults(QJsonArray{QJsonObject{{"delay", 1}}});
+    QTimer::singleShot(200, [&pc] {
+        auto kim = pc.Attendance().Clone();
+        kim->Edit();
+        kim->FieldByName("UTCCheckOut").SetAsDateTime(At(2026, 3, 14, 11));
+        kim->FieldByName("Modified").SetAsBoolean(true);
+        kim->Post();
+    });
+
+    QVERIFY(pc.Sync("EV1"));
+    QCOMPARE(pc.AttendanceFacts(), QStringList{"EV2:A000000014:False:True"});
+    QVERIFY(pc.Sync("EV2"));
+    const QJsonArray taken = m_service->SyncRecords().value("attendance").toArray();
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(taken.at(0).toObject().value("UTCCheckOut").toString(), QStringLiteral("3/14/2026 11:00:00 AM"));
+    QCOMPARE(pc.AttendanceFacts(), QStringList{"EV2:A000000014:True:False"});
 }
 
 void TestSync::syncEventsOptions_data() {

@@ -41,7 +41,7 @@ private Q_SLOTS:
     void eventIdHoldingQuoteSelectsOnlyItsRecords();
     void noEventShowsNothing();
     void notesEditMarksModifiedAndRefreshesAttendance();
-    void invitationDeletedChangeMarksModified();
+    void invitationChangeTheSyncSendsMarksModified();
     void lookupTablesFilledInOrder();
     void defaultOrderings();
 
@@ -172,14 +172,23 @@ void TestDataModule::notesEditMarksModifiedAndRefreshesAttendance() {
     QVERIFY(!m_dm->Timer1()->isActive());
 }
 
-void TestDataModule::invitationDeletedChangeMarksModified() {
+// Whatever the sync sends of an invitation marks it, so an uploaded one goes out again.
+void TestDataModule::invitationChangeTheSyncSendsMarksModified() {
     AddEvent(m_dm->cdsEvents, "E1");
     Table& invitations = m_dm->cdsInvitations;
     AddInvitation(invitations, "E1", "ann");
     auto clone = invitations.Clone();
     clone->First();
     clone->Edit();
+    clone->FieldByName("Uploaded").SetAsBoolean(true);
+    clone->Post();
+    QCOMPARE(clone->FieldByName("Modified").AsBoolean(), false);
+    clone->Edit();
     clone->FieldByName("UserName").SetAsString("anne");
+    clone->Post();
+    QCOMPARE(clone->FieldByName("Modified").AsBoolean(), true);
+    clone->Edit();
+    clone->FieldByName("Modified").SetAsBoolean(false);
     clone->Post();
     QCOMPARE(clone->FieldByName("Modified").AsBoolean(), false);
     clone->Edit();

@@ -425,11 +425,21 @@ void TestCheckInEngine::inviteeWithoutCardChecksOutOffline() {
 void TestCheckInEngine::cardlessInvitees_data() {
     QTest::addColumn<QString>("firstID");
     QTest::addColumn<QString>("secondID");
+    QTest::addColumn<QString>("noCard");
     QTest::newRow("two invitees") << "M1"
-                                  << "M2";
+                                  << "M2"
+                                  << "None";
     // Attendance keeps 12 characters of a member ID: the look-up must compare the same 12.
     QTest::newRow("long member IDs") << "10000001-LONG-MEMBER"
-                                     << "10000002-LONG-MEMBER";
+                                     << "10000002-LONG-MEMBER"
+                                     << "None";
+    // Stored by an older import or typed by hand: still no card.
+    QTest::newRow("NONE") << "M1"
+                          << "M2"
+                          << "NONE";
+    QTest::newRow("none") << "M1"
+                          << "M2"
+                          << "none";
 }
 
 // Invitees without a card all carry "None": each gets a record of their own, found again on
@@ -437,9 +447,10 @@ void TestCheckInEngine::cardlessInvitees_data() {
 void TestCheckInEngine::cardlessInvitees() {
     QFETCH(QString, firstID);
     QFETCH(QString, secondID);
+    QFETCH(QString, noCard);
     AddEvent({{"RequireInvitation", true}, {"RecordCheckout", true}});
-    AddInvitation({{"CardSN", "None"}, {"ExternalID", firstID}, {"UserName", "first"}});
-    AddInvitation({{"CardSN", "None"}, {"ExternalID", secondID}, {"UserName", "second"}});
+    AddInvitation({{"CardSN", noCard}, {"ExternalID", firstID}, {"UserName", "first"}});
+    AddInvitation({{"CardSN", noCard}, {"ExternalID", secondID}, {"UserName", "second"}});
     CheckIn(QStringLiteral("first"), QString(), true, true);
     CheckIn(QStringLiteral("second"), QString(), true, true);
     QVERIFY2(m_shell.boxes.isEmpty(), qPrintable(m_shell.boxes.value(0).text));
