@@ -6,10 +6,13 @@
 #include "tracking/TrackingDisplay.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray kHeader = "Name,MemberID,Invitation Date, CheckIn Time, CheckOut Time\r\n";
@@ -32,6 +35,21 @@ void WriteAll(const QString& sPath, const QByteArray& bytes) {
     QFile file(sPath);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Every name under a folder, with each file's content.
+QStringList Snapshot(const QString& sFolder) {
+    QStringList entries;
+    QDirIterator it(sFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        const QString sName = QDir(sFolder).relativeFilePath(entry.filePath());
+        entries << (entry.isDir() ? sName + QLatin1Char('/')
+                                  : sName + QLatin1Char('=') + ReadAll(entry.filePath()));
+    }
+    entries.sort();
+    return entries;
 }
 
 // Files may grow only to `bytes` while this lives; a longer write fails as on a full disk.
@@ -71,6 +89,8 @@ private Q_SLOTS:
     void fileChoice_data();
     void fileChoice();
     void failedWriteKeepsExistingFile();
+    void targetThatCannotBeWritten_data();
+    void targetThatCannotBeWritten();
 
 private:
     void AddAttendance(const QVariantMap& fields) { AddRecord(*m_tables->dm.cdsAttendance.Clone(), fields); }
@@ -428,6 +448,55 @@ void TestAttendanceExport::failedWriteKeepsExistingFile() {
     // Nothing is left beside it either.
     QCOMPARE(QDir(m_tables->dir.path()).entryList({"out.csv*"}, QDir::Files | QDir::Hidden),
              QStringList{"out.csv"});
+}
+
+void TestAttendanceExport::targetThatCannotBeWritten_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("permissionsOnly"); // a failure that root does not meet
+    QTest::addColumn<QString>("message");
+    const QString created = QStringLiteral("Error opening/creating CSV.");
+    const QString overwritten = QStringLiteral("Error overwriting CSV.");
+    QTest::newRow("new file in a folder that is a file") << "plain/out.csv" << false << created;
+    QTest::newRow("new file in a folder without write permission") << "locked/out.csv" << true << created;
+    QTest::newRow("existing name of a folder") << "folder" << false << overwritten;
+    QTest::newRow("existing read-only file") << "read-only.csv" << true << overwritten;
+}
+
+// Real failures of the file system; the question to overwrite comes only for an existing name,
+// and nothing on disk changes.
+void TestAttendanceExport::targetThatCannotBeWritten() {
+    QFETCH(QString, target);
+    QFETCH(bool, permissionsOnly);
+    QFETCH(QString, message);
+    if (permissionsOnly && geteuid() == 0)
+        QSKIP("Permissions do not stop root from writing; the other rows fail for root too.");
+    QTemporaryDir place;
+    const QDir dir(place.path());
+    WriteAll(dir.filePath("plain"), "a file, not a folder");
+    QVERIFY(dir.mkpath("locked") && dir.mkpath("folder"));
+    WriteAll(dir.filePath("read-only.csv"), "old");
+    QVERIFY(QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(dir.filePath("read-only.csv"), QFile::ReadOwner));
+    AddAttendance({{"EventID", "E1"}, {"LastName", "Lee"}, {"CardSN", "A000000007"}, {"UTCCheckIn", Noon()}});
+    const QStringList before = Snapshot(place.path());
+    ScriptedShell& shell = m_tables->shell;
+    shell.QueueAnswer(mrCancel);
+    shell.QueueAnswer(mrOk);
+    shell.QueueAnswer(mrYes);
+    shell.saveFileAnswers.enqueue(dir.filePath(target));
+    m_export->DoExportCSV();
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const ScriptedShell::Box& box = shell.boxes.last();
+    QCOMPARE(box.caption, QStringLiteral("Task aborted"));
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.type, MsgDlgType::mtError);
+    QCOMPARE(shell.LastStatus(), QStringLiteral("Error With CSV."));
+    const bool asked = std::any_of(shell.boxes.begin(), shell.boxes.end(), [](const ScriptedShell::Box& b) {
+        return b.caption == QLatin1String("Overwrite");
+    });
+    QCOMPARE(asked, message == QLatin1String("Error overwriting CSV."));
+    QCOMPARE(Snapshot(place.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestAttendanceExport)

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void cleanup();
     void threeDrawsThenResetQuestion();
     void declinedResetEndsQuietly();
+    void resetQuestionOnlyWhenEveryoneIsDrawn_data();
+    void resetQuestionOnlyWhenEveryoneIsDrawn();
     void keysDifferingInCaseAreOnePerson();
     void winnerOfOneEventNotDrawnInAnother();
     void pausesGrowTowardTheWinner_data();
@@ -125,6 +127,39 @@ void TestRandomSelection::declinedResetEndsQuietly() {
     QCOMPARE(m_tables->shell.boxes.size(), 1);
     QCOMPARE(m_popups, 1);
     QVERIFY(m_selection->WasSelected("A000000007"));
+}
+
+void TestRandomSelection::resetQuestionOnlyWhenEveryoneIsDrawn_data() {
+    QTest::addColumn<QStringList>("cards"); // the selected event's attendees
+    QTest::addColumn<QStringList>("boxes"); // captions
+    QTest::addColumn<int>("popups");
+    const QString aborted = QStringLiteral("Random Selection Aborted");
+    QTest::newRow("no rows") << QStringList() << QStringList{aborted} << 0;
+    QTest::newRow("everyone drawn") << QStringList{"A000000007"}
+                                    << QStringList{QStringLiteral("Reset Random Selection")} << 0;
+    QTest::newRow("one not drawn yet") << QStringList{"A000000007", "B000000014"} << QStringList() << 1;
+}
+
+// Someone has been drawn at another event first; the question is answered No.
+void TestRandomSelection::resetQuestionOnlyWhenEveryoneIsDrawn() {
+    QFETCH(QStringList, cards);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, popups);
+    AddPerson("E2", "A000000007", "", "Adams");
+    for (const QString& card : cards)
+        AddPerson("E1", card, "", "Person " + card);
+    SelectEvent("E2");
+    DrawOnce(0);
+    SelectEvent("E1");
+    m_popups = 0;
+    m_tables->shell.QueueAnswer(mrNo);
+    m_selection->SetDraw([](int) { return 0; });
+    m_selection->DoRandomSelect();
+    QStringList shown;
+    for (const ScriptedShell::Box& box : m_tables->shell.boxes)
+        shown << box.caption;
+    QCOMPARE(shown, boxes);
+    QCOMPARE(m_popups, popups);
 }
 
 void TestRandomSelection::keysDifferingInCaseAreOnePerson() {

@@ -1,5 +1,6 @@
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "LocalZone.h"
 #include "TestWebService.h"
 #include "core/ProgramState.h"
 #include "server/EventSync.h"
@@ -11,9 +12,6 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 const QString kUser = QStringLiteral("host@agency");
@@ -38,16 +36,17 @@ struct Computer {
     Table& Events() { return tables.dm.cdsEvents; }
     Table& Attendance() { return tables.dm.cdsAttendance; }
     ScriptedShell& Shell() { return tables.shell; }
-    // "EventID:CardSN:Uploaded:Modified" of each attendance.
-    QStringList AttendanceFacts() {
+    // The fields of each attendance joined by ":", sorted; "EventID:CardSN:Uploaded:Modified"
+    // unless others are named.
+    QStringList AttendanceFacts(const QStringList& fields = {"EventID", "CardSN", "Uploaded", "Modified"}) {
         QStringList facts;
         auto cursor = Attendance().Clone();
-        for (cursor->First(); !cursor->Eof(); cursor->Next())
-            facts << QStringList{cursor->FieldByName("EventID").AsString(),
-                                 cursor->FieldByName("CardSN").AsString(),
-                                 cursor->FieldByName("Uploaded").AsString(),
-                                 cursor->FieldByName("Modified").AsString()}
-                         .join(QLatin1Char(':'));
+        for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+            QStringList values;
+            for (const QString& field : fields)
+                values << cursor->FieldByName(field).AsString();
+            facts << values.join(QLatin1Char(':'));
+        }
         facts.sort();
         return facts;
     }
@@ -61,23 +60,6 @@ struct Computer {
     ServiceClient client{tables.shell, state};
     EventSync sync{tables.shell, state, tables.dm, display, clock, client, timeOuts};
 };
-
-// Sets the zone of local time for as long as it lives.
-class LocalZone {
-public:
-    explicit LocalZone(const char* tz) : m_before(qgetenv("TZ")) { Set(tz); }
-    ~LocalZone() { Set(m_before.isEmpty() ? nullptr : m_before.constData()); }
-
-private:
-    static void Set(const char* tz) {
-        if (tz)
-            qputenv("TZ", tz);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray m_before;
-};
 } // namespace
 
 // Syncs against the real test service over HTTPS.
@@ -87,6 +69,9 @@ private Q_SLOTS:
     void init();
     void nothingToUploadTakesTheReplyAsTheWholeTruth();
     void eventMadeHereReachesAnotherComputer();
+    void checkInsFollowTheEventMadeHere_data();
+    void checkInsFollowTheEventMadeHere();
+    void invitedComesFromTheCheckInAlone();
     void deletionAndOfflineCheckOutReachTheService();
     void failuresChangeNothing_data();
     void failuresChangeNothing();
@@ -99,6 +84,7 @@ private Q_SLOTS:
     void eventDatesCrossZones_data();
     void eventDatesCrossZones();
     void requestDocumentElements();
+    void eventElementsReachTheServiceInOrder();
 
 private:
     // The service and a computer both holding the uploaded events EV1 and EV2.
@@ -166,6 +152,49 @@ void TestSync::eventMadeHereReachesAnotherComputer() {
     // Nothing is pending, so the event is not created a second time.
     QVERIFY(here.sync.DoSync(false, false));
     QCOMPARE(m_service->SyncRecords().value("events").toArray().size(), 1);
+}
+
+void TestSync::checkInsFollowTheEventMadeHere_data() {
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::newRow("the event made here") << "TEMP1"
+                                         << "EV101";
+    QTest::newRow("another event") << "EV1"
+                                   << "EV1";
+}
+
+// A "Selected Event" sync while an event made here waits to be uploaded: the service gives the
+// event its own identifier, and the event's check-ins go with it, whichever event was named.
+void TestSync::checkInsFollowTheEventMadeHere() {
+    QFETCH(QString, selected);
+    QFETCH(QString, selectedAfter);
+    m_service->SetState(Json(R"({"sync": {"events": [{"QvEventID": "EV1", "Name": "Open House"}],
+        "attendance": [{"QvEventID": "EV1", "CardSN": "A000000021", "UTCCheckIn": "3/14/2026 8:00:00 AM"}]}})"));
+    Computer pc(*m_service);
+    pc.tables.AddEvent("EV1", "Open House", QDate(2026, 3, 14), {true});
+    pc.tables.AddEvent("TEMP1", "Broker Tour", QDate(2026, 3, 14), {});
+    pc.tables.AddAttendance({"EV1", "A000000021", "Ray", At(2026, 3, 14, 8)});
+    pc.tables.AddAttendance({"TEMP1", "A000000007", "Lee", At(2026, 3, 14, 9), 0, false});
+    pc.tables.AddAttendance({"TEMP1", "A000000014", "Kim", At(2026, 3, 14, 10), 0, false});
+    QVERIFY(pc.Events().Locate("EventID", selected, LocateMode::Exact));
+
+    QVERIFY(pc.sync.DoSync(true, false));
+    QCOMPARE(TestWebService::Field(m_service->Requests().last(), "eventid"), selected);
+    QCOMPARE(pc.tables.AllValues(pc.Events(), "EventID"), (QStringList{"EV1", "EV101"}));
+    QCOMPARE(pc.AttendanceFacts({"EventID", "CardSN"}),
+             (QStringList{"EV101:A000000007", "EV101:A000000014", "EV1:A000000021"}));
+    QCOMPARE(pc.Events().FieldByName("EventID").AsString(), selectedAfter);
+}
+
+void TestSync::invitedComesFromTheCheckInAlone() {
+    m_service->SetState(Json(R"({"sync": {"events": [{"QvEventID": "EV1", "Name": "Open House"}],
+        "attendance": [
+            {"QvEventID": "EV1", "CardSN": "A000000007", "UTCCheckOut": "3/14/2026 11:00:00 AM"},
+            {"QvEventID": "EV1", "CardSN": "A000000014", "UTCCheckIn": "3/14/2026 9:00:00 AM"}]}})"));
+    Computer pc(*m_service);
+    QVERIFY(pc.Sync());
+    // A check-out without a check-in is still someone who has not checked in.
+    QCOMPARE(pc.AttendanceFacts({"CardSN", "Invited"}), (QStringList{"A000000007:True", "A000000014:False"}));
 }
 
 void TestSync::deletionAndOfflineCheckOutReachTheService() {
@@ -412,6 +441,44 @@ void TestSync::requestDocumentElements() {
                        "<ExternalID></ExternalID><EmailAddress>None</EmailAddress><UserName>None</UserName>"
                        "<RegistrationDate></RegistrationDate><Deleted>0</Deleted></Invitation>"
                        "</UploadBatchedInvitations></Data>"));
+}
+
+// Every element of an event made here, as the service decoded the request: a swap of two
+// elements or of two values shows.
+void TestSync::eventElementsReachTheServiceInOrder() {
+    LocalZone inZone("EST5");
+    Computer pc(*m_service);
+    AddRecord(pc.Events(), {{"EventID", "TEMP1"},
+                            {"Name", "Broker Tour"},
+                            {"Description", "Homes on the hill"},
+                            {"ExternalID", "X-9"},
+                            {"Location", "12 Elm St"},
+                            {"QvEventType", "Open House"},
+                            {"RegistrationType", "Open"},
+                            {"AttendanceProcessingType", "Offline"},
+                            {"QvEventUTCDate", At(2026, 3, 14)},
+                            {"RecordCheckout", true},
+                            {"DisplayPhotos", false},
+                            {"AllowSNScan", true},
+                            {"RequirePINVerification", false},
+                            {"CEHours", 3},
+                            {"Deleted", false},
+                            {"RequireInvitation", true},
+                            {"Uploaded", false},
+                            {"Modified", false}});
+    QVERIFY(pc.Sync());
+    QCOMPARE(TestWebService::Field(m_service->Requests().last(), "data"),
+             QStringLiteral(
+                 "<?xml version=\"1.0\"?>\n<Data><UploadEvents><Event><QvEventID>TEMP1</QvEventID>"
+                 "<Name>Broker Tour</Name><Description>Homes on the hill</Description>"
+                 "<ExternalID>X-9</ExternalID><Location>12 Elm St</Location>"
+                 "<QvEventType>Open House</QvEventType><RegistrationType>Open</RegistrationType>"
+                 "<AttendanceProcessingType>Offline</AttendanceProcessingType>"
+                 "<UTCQvEventDate>3/14/2026 5:00:00 AM</UTCQvEventDate><RecordCheckout>1</RecordCheckout>"
+                 "<DisplayPhotos>0</DisplayPhotos><AllowSNScan>1</AllowSNScan>"
+                 "<RequirePINVerification>0</RequirePINVerification><CEHours>3</CEHours>"
+                 "<Deleted>0</Deleted><RequireInvitation>1</RequireInvitation></Event>"
+                 "</UploadEvents></Data>"));
 }
 
 QTEST_MAIN(TestSync)

@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "LocalZone.h"
 #include "ScriptedShell.h"
 #include "TestWebService.h"
 #include "core/ProgramState.h"
@@ -62,6 +63,10 @@ private Q_SLOTS:
     void checkInThenCheckOut();
     void checkInFailures_data();
     void checkInFailures();
+    void checkInWithoutTimeTakesLocalTimeAsUTC_data();
+    void checkInWithoutTimeTakesLocalTimeAsUTC();
+    void replyReadInTheCharsetItNames_data();
+    void replyReadInTheCharsetItNames();
     void lookUp_data();
     void lookUp();
     void timeOuts_data();
@@ -282,6 +287,7 @@ void TestWebServiceClient::checkInFailures_data() {
     QTest::addColumn<int>("picture"); // -1: none
     QTest::addColumn<bool>("offline");
     QTest::addColumn<bool>("credentialsKept");
+    QTest::addColumn<QString>("requestFailure"); // the status naming the failed request; empty: none
 
     const QString failed = QStringLiteral("Failed to upload attendance. ");
     const QString question =
@@ -292,66 +298,70 @@ void TestWebServiceClient::checkInFailures_data() {
     const QString emptyReply = QStringLiteral("Tracking Error|Failed to upload data. ");
     QTest::newRow("HTTP 403") << QByteArray(R"({"status": 403})") << "" << 0 << QStringList()
                               << failed + "Invalid card serial number." << int(ErrorPicture::Error) << false
-                              << true;
+                              << true << failed + "HTTP/1.1 403 Forbidden";
     QTest::newRow("HTTP 401 without PIN")
         << QByteArray(R"({"status": 401})") << "" << 0 << QStringList() << failed + "PIN required."
-        << int(ErrorPicture::PINRequired) << false << true;
+        << int(ErrorPicture::PINRequired) << false << true << failed + "HTTP/1.1 401 Unauthorized";
     QTest::newRow("HTTP 401 with PIN")
         << QByteArray(R"({"status": 401})") << "9999" << 0 << QStringList() << failed + "Invalid PIN."
-        << int(ErrorPicture::InvalidPIN) << false << true;
+        << int(ErrorPicture::InvalidPIN) << false << true << failed + "HTTP/1.1 401 Unauthorized";
     QTest::newRow("HTTP 500, offline Yes")
         << QByteArray(R"({"status": 500})") << "" << int(mrYes)
         << QStringList{"Tracking Error|" + failed + "HTTP/1.1 500 Internal Server Error", question,
                        offlineNote}
-        << "Now in offline mode." << -1 << true << true;
+        << "Now in offline mode." << -1 << true << true << failed + "HTTP/1.1 500 Internal Server Error";
     QTest::newRow("redirect, offline No")
         << QByteArray(R"({"status": 302})") << "" << int(mrNo)
         << QStringList{"Tracking Error|" + failed + "HTTP/1.1 302 Found", question, emptyReply}
-        << "Failed to upload data. Invalid XML response. " << -1 << false << true;
+        << "Failed to upload data. Invalid XML response. " << -1 << false << true
+        << failed + "HTTP/1.1 302 Found";
     QTest::newRow("HTTP 500, offline Cancel")
         << QByteArray(R"({"status": 500})") << "" << int(mrCancel)
         << QStringList{"Tracking Error|" + failed + "HTTP/1.1 500", question, emptyReply}
-        << "Failed to upload data. Invalid XML response. " << -1 << false << true;
+        << "Failed to upload data. Invalid XML response. " << -1 << false << true
+        << failed + "HTTP/1.1 500 Internal Server Error";
     // A connection that ends before any answer failed, reset or closed: the offline question comes.
-    const QString noAnswer =
-        "Tracking Error|" + failed + "The connection was closed before the server answered.";
+    const QString noAnswerStatus = failed + "The connection was closed before the server answered.";
+    const QString noAnswer = "Tracking Error|" + noAnswerStatus;
     QTest::newRow("connection reset, offline Yes")
         << QByteArray(R"({"reset": true})") << "" << int(mrYes)
-        << QStringList{noAnswer, question, offlineNote} << "Now in offline mode." << -1 << true << true;
+        << QStringList{noAnswer, question, offlineNote} << "Now in offline mode." << -1 << true << true
+        << noAnswerStatus;
     QTest::newRow("closed without an answer, offline No")
         << QByteArray(R"({"close": true})") << "" << int(mrNo) << QStringList{noAnswer, question, emptyReply}
-        << "Failed to upload data. Invalid XML response. " << -1 << false << true;
+        << "Failed to upload data. Invalid XML response. " << -1 << false << true << noAnswerStatus;
     QTest::newRow("not XML") << QByteArray(R"({"body": "Service Unavailable"})") << "" << 0
                              << QStringList{emptyReply} << "Failed to upload data. Invalid XML response. "
-                             << -1 << false << true;
+                             << -1 << false << true << QString();
     QTest::newRow("no ResponseCode") << QByteArray(R"({"code": null, "text": "whatever"})") << "" << 0
                                      << QStringList() << "Uploading attendance to server..." << -1 << false
-                                     << true;
+                                     << true << QString();
     QTest::newRow("code 401 about the PIN")
         << QByteArray(R"({"code": "401", "text": "Invalid pIN entered"})") << "1" << 0 << QStringList()
-        << "Uploading attendance to server..." << -1 << false << true;
+        << "Uploading attendance to server..." << -1 << false << true << QString();
     QTest::newRow("code 401 about the invitation")
         << QByteArray(R"({"code": "401", "text": "Not INVITED"})") << "" << 0 << QStringList()
-        << "Uploading attendance to server..." << -1 << false << true;
+        << "Uploading attendance to server..." << -1 << false << true << QString();
     QTest::newRow("code 401 for another reason")
         << QByteArray(R"({"code": "401", "text": "Login failed."})") << "" << 0
         << QStringList{"Tracking Error|Failed to upload. Login failed."} << "Failed to upload. Login failed."
-        << -1 << false << false;
+        << -1 << false << false << QString();
     QTest::newRow("code 500 without text")
         << QByteArray(R"({"code": "500"})") << "" << 0
         << QStringList{"Tracking Error|Failed to upload. Server reported an error."}
-        << "Failed to upload. Server reported an error." << -1 << false << true;
+        << "Failed to upload. Server reported an error." << -1 << false << true << QString();
     QTest::newRow("no data")
         << QByteArray(R"({"code": "200", "text": "OK"})") << "" << 0
         << QStringList{"Tracking Error|Failed to upload data. Server didn't respond with data."}
-        << "Failed to upload data. Server didn't respond with data." << -1 << false << true;
+        << "Failed to upload data. Server didn't respond with data." << -1 << false << true << QString();
     QTest::newRow("bad date")
         << QByteArray(
                R"({"body": "<R><ResponseCode>200</ResponseCode><Attendance><CheckType>CheckIn</CheckType>)"
                R"(<UTCCheckIn>yesterday</UTCCheckIn></Attendance></R>"})")
         << "" << 0
         << QStringList{"Tracking Error|Failed to upload data. Server responded with invalid date format."}
-        << "Failed to upload data. Server responded with invalid date format." << -1 << false << true;
+        << "Failed to upload data. Server responded with invalid date format." << -1 << false << true
+        << QString();
 }
 
 void TestWebServiceClient::checkInFailures() {
@@ -363,6 +373,7 @@ void TestWebServiceClient::checkInFailures() {
     QFETCH(int, picture);
     QFETCH(bool, offline);
     QFETCH(bool, credentialsKept);
+    QFETCH(QString, requestFailure);
     QueueFault(fault);
     m_state.sAdminUser = QStringLiteral("host@agency");
     m_state.sAdminPassword = QStringLiteral("Secr3t pass");
@@ -384,8 +395,64 @@ void TestWebServiceClient::checkInFailures() {
     QCOMPARE(m_state.bOffline, offline);
     QCOMPARE(!m_state.sAdminPassword.isEmpty(), credentialsKept);
     QCOMPARE(a.iCheckInCount, -1);
+    // A failed request is named first, before what follows from it; a reply is no failed request.
+    const QStringList statuses = StatusTexts(m_shell);
+    if (requestFailure.isEmpty())
+        for (const QString& status : statuses)
+            QVERIFY2(!status.startsWith(QLatin1String("Failed to upload attendance. ")), qPrintable(status));
+    else
+        QCOMPARE(statuses.mid(0, 2), (QStringList{"Uploading attendance to server...", requestFailure}));
     // A request is never sent twice, not even when the connection closed without an answer.
     QCOMPARE(m_service->Requests().size(), 1);
+}
+
+void TestWebServiceClient::checkInWithoutTimeTakesLocalTimeAsUTC_data() {
+    QTest::addColumn<QString>("checkIn"); // the reply's UTCCheckIn element
+    QTest::newRow("absent") << "";
+    QTest::newRow("empty") << "<UTCCheckIn/>";
+}
+
+// Five hours behind UTC, 9:30 on the clock is 14:30 UTC.
+void TestWebServiceClient::checkInWithoutTimeTakesLocalTimeAsUTC() {
+    QFETCH(QString, checkIn);
+    const LocalZone behindUTC("EST5");
+    m_clock.Set(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    m_service->QueueFaults(QJsonArray{QJsonObject{
+        {"body",
+         "<R><ResponseCode>200</ResponseCode><ResponseText>CheckIn recorded.</ResponseText><Attendance>"
+         "<CheckType>CheckIn</CheckType>" +
+             checkIn + "</Attendance></R>"}}});
+    OnlineAttendance a = CardAttendance();
+    QVERIFY(m_web->OnlineAttend(a));
+    QCOMPARE(a.dtCheckIn, DateTimeToDayCount(QDateTime(QDate(2026, 3, 14), QTime(14, 30))));
+    QCOMPARE(a.dtCheckOut, 0.0);
+    const QString warning = QStringLiteral("Server didn't respond with check in date, using local time.");
+    QCOMPARE(BoxTexts(m_shell), QStringList{"Tracking Error|" + warning});
+    QVERIFY(StatusTexts(m_shell).contains(warning));
+    QCOMPARE(m_shell.LastStatus(), QStringLiteral("Upload complete. CheckIn recorded."));
+}
+
+void TestWebServiceClient::replyReadInTheCharsetItNames_data() {
+    QTest::addColumn<QString>("contentType");
+    QTest::newRow("utf-8") << "text/xml; charset=utf-8";
+    QTest::newRow("iso-8859-1") << "text/xml; charset=iso-8859-1";
+    QTest::newRow("quoted, in capitals, among parameters") << "text/xml; charset=\"ISO-8859-1\"; q=1";
+}
+
+// The service encodes its text in the charset its Content-Type names.
+void TestWebServiceClient::replyReadInTheCharsetItNames() {
+    QFETCH(QString, contentType);
+    const QString first = QString::fromUtf8("Jos\xC3\xA9");
+    const QString last = QString::fromUtf8("M\xC3\xBCller-\xC3\x98rsted");
+    m_service->QueueFaults(QJsonArray{QJsonObject{
+        {"content_type", contentType},
+        {"body", "<R><ResponseCode>200</ResponseCode><Attendance><CheckType>CheckIn</CheckType><FirstName>" +
+                     first + "</FirstName><LastName>" + last +
+                     "</LastName><UTCCheckIn>3/14/2026 9:00:00 AM</UTCCheckIn></Attendance></R>"}}});
+    OnlineAttendance a = CardAttendance();
+    QVERIFY(m_web->OnlineAttend(a));
+    QCOMPARE(a.sFirstName, first);
+    QCOMPARE(a.sLastName, last);
 }
 
 void TestWebServiceClient::lookUp_data() {

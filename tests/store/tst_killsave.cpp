@@ -25,6 +25,9 @@ void TestKillSave::filesSurviveKillAtAnyMoment() {
         QProcess loop;
         loop.start(SAVE_LOOP_PATH, {folder});
         QVERIFY(loop.waitForStarted());
+        // The kill's moment counts from the first finished save, not from the start: on a busy
+        // machine a sanitizer build can take longer to load than the longest wait.
+        QVERIFY2(loop.waitForReadyRead(60000), "the save loop never finished a save");
         QTest::qWait(int(random.bounded(20, 260)));
         if (loop.state() != QProcess::Running)
             QFAIL(qPrintable("the save loop ended: " + loop.readAllStandardError()));

@@ -20,10 +20,10 @@ folder DIR/t/NAME/, which holds
                  [...], "attendance": [...], "invitations": [...]}}; every key optional
   faults.json    written by the test: a list; each request takes the first entry off:
                  {"delay": seconds, "close": true, "reset": true (the connection is reset, no
-                  answer), "status": N, "body": text, "content_type": text, "code": text,
-                  "text": text, "chunked": true, "location": address (a 302 redirect there),
-                  "size": N (a body of N zero bytes), "read_rate": bytes per second (a POST's
-                  body is read that slowly)}
+                  answer), "status": N, "body": text, "content_type": text (a text body goes in
+                  the charset it names), "code": text, "text": text, "chunked": true,
+                  "location": address (a 302 redirect there), "size": N (a body of N zero bytes),
+                  "read_rate": bytes per second (a POST's body is read that slowly)}
                  ("code"/"text" answer with that envelope; "code": null leaves ResponseCode out)
   requests.jsonl written by the service: one line per request with its method, path, headers
                  and its form fields decoded as the real service decodes them
@@ -33,6 +33,7 @@ Files under DIR/t/NAME/files/ and DIR/t/NAME/updates/ are served as they are by 
 /t/NAME/files/<name> and /t/NAME/updates/<name>; GET .../photo/<w>x<h>.png
 answers a small generated PNG picture.
 """
+import codecs
 import datetime
 import http.server
 import json
@@ -250,7 +251,8 @@ def download(parent, name, record_name, records):
 def sync(ns, fields):
     """Keeps the namespace's records in sync.json, starting from state.json's "sync" (lists
     "events", "attendance", "invitations" of element dictionaries); "eventid" names the event
-    whose attendance and invitations come back, "DUMMY" none, and no eventid all."""
+    whose attendance and invitations come back (an event this request created may be named by
+    the local ID it was uploaded under), "DUMMY" none, and no eventid all."""
     state = ns.read("state.json", {})
     admin = state.get("admin")
     if admin and (fields.get("api_user") != admin.get("user") or fields.get("api_secret") != admin.get("password")):
@@ -264,7 +266,8 @@ def sync(ns, fields):
                                                     **state.get("sync", {}))
         created = take_uploads(store, sent)
         ns.write("sync.json", store)
-    named = fields.get("eventid")
+    # An event named by the local ID under which this very request created it is that event.
+    named = created.get(fields.get("eventid"), fields.get("eventid"))
     chosen = lambda r: named is None or r["QvEventID"] == named
     data = ElementTree.Element("Data")
     internal = {server: local for local, server in created.items()}
@@ -290,6 +293,18 @@ def png(width, height):
     rows = b"".join(b"\x00" + b"\x40\x80\xc0" * width for _ in range(height))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def charset_of(content_type):
+    """The character set a Content-Type names, UTF-8 when it names none or one Python lacks."""
+    for parameter in content_type.split(";")[1:]:
+        name, _, value = parameter.partition("=")
+        if name.strip().lower() == "charset":
+            try:
+                return codecs.lookup(value.strip().strip('"')).name
+            except LookupError:
+                break
+    return "utf-8"
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -361,7 +376,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status = fault.get("status", status)
         reply = fault.get("body", reply)
         kind = fault.get("content_type", kind)
-        data = reply if isinstance(reply, bytes) else reply.encode("utf-8")
+        data = reply if isinstance(reply, bytes) else reply.encode(charset_of(kind))
         self.send_response(status)
         self.send_header("Content-Type", kind)
         self.send_header("Connection", "close")
