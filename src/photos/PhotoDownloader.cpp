@@ -11,6 +11,11 @@ const QString kUserAgent = QStringLiteral("Norvane Attendra");
 const QString kErrorPrefix = QStringLiteral("Error retrieving agent image. ");
 // Why a download was stopped on our side; empty when it was not.
 const char* const kStopReason = "attendraStopReason";
+
+QString TooLarge() {
+    return QStringLiteral("The photo is larger than %1 MB.")
+        .arg(PhotoDownloader::kMaxPhotoBytes / (1024 * 1024));
+}
 } // namespace
 
 PhotoDownloader::PhotoDownloader(const ProgramState& state, TlsConfigurationCache& tls)
@@ -32,7 +37,25 @@ void PhotoDownloader::GetAgentPhoto(const QString& sCardSN, const QString& sURL)
     });
 }
 
+// Photos come over https; over plain http only from a service that itself speaks plain http (a
+// test service). Any other scheme (file:, ftp: ...) could copy a local file into the cache.
+QString PhotoDownloader::RefusedScheme(const QUrl& url) const {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return QString();
+    if (scheme == QLatin1String("http") && QUrl(m_state.sServerURL).scheme().toLower() == scheme)
+        return QString();
+    return QStringLiteral("Photos are fetched over https only, not from ") + url.toDisplayString();
+}
+
 void PhotoDownloader::Fetch(const QString& sCardSN, const QString& sURL) {
+    const QString sRefused = RefusedScheme(QUrl(sURL));
+    if (!sRefused.isEmpty()) {
+        --m_pending;
+        if (m_results)
+            m_results->AgentImage({sCardSN, std::nullopt, kErrorPrefix + sRefused, sURL});
+        return;
+    }
     QNetworkRequest request{QUrl(sURL)};
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
@@ -54,15 +77,13 @@ void PhotoDownloader::WatchConnect(QNetworkReply* reply) {
 }
 
 void PhotoDownloader::WatchSize(QNetworkReply* reply) {
-    const QString tooLarge =
-        QStringLiteral("The photo is larger than %1 MB.").arg(kMaxPhotoBytes / (1024 * 1024));
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxPhotoBytes)
-            Stop(reply, tooLarge);
+            Stop(reply, TooLarge());
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received) {
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
         if (received > kMaxPhotoBytes)
-            Stop(reply, tooLarge);
+            Stop(reply, TooLarge());
     });
 }
 
@@ -86,6 +107,9 @@ void PhotoDownloader::Finished(QNetworkReply* reply, const QString& sCardSN, con
         image.Error = kErrorPrefix + stopReason;
     else if (reply->error() != QNetworkReply::NoError && !closedAfterSending)
         image.Error = kErrorPrefix + reply->errorString();
+    // A body without a length can arrive whole before its progress is seen: its bytes decide.
+    else if (reply->bytesAvailable() > kMaxPhotoBytes)
+        image.Error = kErrorPrefix + TooLarge();
     else
         image.ImageData = reply->readAll();
     if (m_results)

@@ -10,6 +10,7 @@
 
 struct ProgramState;
 class QNetworkReply;
+class QUrl;
 
 // The outcome of one photo download, handed over whole once the download has ended.
 struct TAgentImage {
@@ -28,8 +29,9 @@ public:
 };
 
 // Fetches attendee photos as asynchronous replies on the UI thread, so the window never waits;
-// several may run at once. TLS is verified like the service's, redirects never lead from https
-// to http, and a body larger than kMaxPhotoBytes is stopped.
+// several may run at once. Only https addresses are fetched (plain http only from a service that
+// speaks plain http), TLS is verified like the service's, redirects never lead from https to http,
+// and a body larger than kMaxPhotoBytes is stopped.
 class PhotoDownloader : public QObject {
 public:
     static constexpr int kPauseMs = 500;
@@ -49,6 +51,7 @@ public:
     int Pending() const { return m_pending; }
 
 private:
+    QString RefusedScheme(const QUrl& url) const;
     void Fetch(const QString& sCardSN, const QString& sURL);
     void WatchConnect(QNetworkReply* reply);
     void WatchSize(QNetworkReply* reply);

@@ -142,10 +142,10 @@ ServiceReply ServiceClient::Post(const QString& sURL, const QList<FormLine>& lin
     return Wait(reply, timeOuts);
 }
 
-ServiceReply ServiceClient::Get(const QString& sURL, TimeOuts timeOuts) {
+ServiceReply ServiceClient::Get(const QString& sURL, TimeOuts timeOuts, qint64 maxBytes) {
     if (!tlsAvailable())
         return Failure(RequestError::Other, kNoTlsLibrary);
-    return Wait(m_manager.get(Request(sURL)), timeOuts);
+    return Wait(m_manager.get(Request(sURL)), timeOuts, maxBytes);
 }
 
 void ServiceClient::ShowProgress(const QNetworkReply& reply, qint64 received) {
@@ -188,14 +188,22 @@ private:
 };
 } // namespace
 
-ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts) {
+ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts, qint64 maxBytes) {
     const Door::Hold busy(m_state.door);
     ++m_inFlight;
     ServiceReply result;
     QEventLoop loop;
     RequestLimits limits(*reply, timeOuts);
+    QTimer whole;
+    whole.setSingleShot(true);
     QList<QSslError> tlsErrors;
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (maxBytes >= 0 && received > maxBytes) {
+            result.error = RequestError::TooLarge;
+            result.message = QStringLiteral("The reply is larger than %1 bytes.").arg(maxBytes);
+            reply->abort();
+            return;
+        }
         limits.Progress();
         ShowProgress(*reply, received);
     });
@@ -207,11 +215,19 @@ ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts) {
         result.message = connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
         reply->abort();
     });
+    QObject::connect(&whole, &QTimer::timeout, &loop, [&] {
+        result.error = RequestError::ReadTimeOut;
+        result.message = QStringLiteral("The transfer did not end in time.");
+        reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (timeOuts.wholeMs > 0)
+        whole.start(timeOuts.wholeMs);
     // The user's input is not held back to be replayed later: the window drops it while the door is busy.
     if (!reply->isFinished())
         loop.exec();
     limits.Timer().stop();
+    whole.stop();
     --m_inFlight;
     m_shell.CloseTransferProgress();
 

@@ -18,6 +18,8 @@ class QNetworkRequest;
 struct TimeOuts {
     int connectMs = 30000;
     int readMs = 60000;
+    // The whole request, 0 for none: a sender that trickles would otherwise hold the program.
+    int wholeMs = 0;
 };
 
 // The message of a request that found no TLS library; the sync adds a hint to it.
@@ -31,6 +33,7 @@ enum class RequestError {
     ReadTimeOut,
     ClosedGracefully,
     HttpStatus,
+    TooLarge,
     Interrupted,
     Other
 };
@@ -56,7 +59,8 @@ public:
 
     // POSTs the form lines to the address.
     ServiceReply Post(const QString& sURL, const QList<FormLine>& lines, TimeOuts timeOuts);
-    ServiceReply Get(const QString& sURL, TimeOuts timeOuts);
+    // A body of more than maxBytes (when not negative) is stopped there and fails as TooLarge.
+    ServiceReply Get(const QString& sURL, TimeOuts timeOuts, qint64 maxBytes = -1);
 
     // Whether a TLS backend is there; replaceable so the missing-library path can be tried.
     std::function<bool()> tlsAvailable;
@@ -65,7 +69,7 @@ public:
 
 private:
     QNetworkRequest Request(const QString& sURL);
-    ServiceReply Wait(QNetworkReply* reply, TimeOuts timeOuts);
+    ServiceReply Wait(QNetworkReply* reply, TimeOuts timeOuts, qint64 maxBytes = -1);
     void ShowProgress(const QNetworkReply& reply, qint64 received);
 
     Shell& m_shell;

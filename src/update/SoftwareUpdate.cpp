@@ -5,11 +5,13 @@
 #include "core/Shell.h"
 #include "core/Version.h"
 #include "update/Versions.h"
+#include "update/updater/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
@@ -22,6 +24,7 @@ constexpr int kFirstCheckMs = 1500;
 constexpr int kCheckIntervalMs = 86400000;
 constexpr qint64 kOneDaySeconds = 86400;
 constexpr TimeOuts kUpdateTimeOuts{10000, 30000};
+constexpr int kDownloadDeadlineMs = 10 * 60 * 1000;
 const QString kCheckFailure = QStringLiteral("Update failure");
 const QString kDownloadFailed = QStringLiteral("Update file not downloaded properly. Update aborted.");
 
@@ -63,7 +66,8 @@ SoftwareUpdate::SoftwareUpdate(Shell& shell, ProgramState& state, ServiceClient&
                                QDateTime& dtLastUpdateCheck, QTimer& timer, UpdateHooks hooks,
                                UpdaterLocation location)
     : m_shell(shell), m_state(state), m_clock(clock), m_dtLastUpdateCheck(dtLastUpdateCheck),
-      m_hooks(std::move(hooks)), m_location(std::move(location)), m_client(client), tmrUpdateCheck(timer) {
+      m_hooks(std::move(hooks)), m_location(std::move(location)), m_client(client), tmrUpdateCheck(timer),
+      m_downloadDeadlineMs(kDownloadDeadlineMs) {
     tmrUpdateCheck.setSingleShot(false);
     tmrUpdateCheck.setInterval(kFirstCheckMs);
     QObject::connect(&tmrUpdateCheck, &QTimer::timeout, &tmrUpdateCheck, [this] { tmrUpdateCheckTimer(); });
@@ -104,7 +108,8 @@ void SoftwareUpdate::DoUpdate(bool silent) {
         if (m_shell.ShowUpdatePrompt(prompt) != mrOk)
             m_shell.Status(QStringLiteral("Update aborted."), true);
         else
-            bClose = GetUpdate(url, filename, filesize, filepath) && RunUpdate(filepath);
+            bClose = ProgramFolderReplaceable() && GetUpdate(url, filename, filesize, filepath) &&
+                     RunUpdate(filepath);
     }
     m_running = false;
     if (bClose)
@@ -119,6 +124,13 @@ bool SoftwareUpdate::CheckForUpdate(bool silent, const QString& current, QString
     filesize = -1;
     m_sha256.clear();
     m_shell.Status(QStringLiteral("Checking for Attendra updates..."), true);
+    // Only a descriptor that TLS vouches for may name what the updater installs.
+    if (QUrl(m_state.sUpdateURL).scheme() != QLatin1String("https")) {
+        ReportCheckFailure(
+            RequestError::Other,
+            QStringLiteral("The update descriptor must come over https: ") + m_state.sUpdateURL, silent);
+        return false;
+    }
     const ServiceReply reply = m_client.Get(m_state.sUpdateURL, kUpdateTimeOuts);
     if (reply.Failed()) {
         ReportCheckFailure(reply.error, reply.message, silent);
@@ -208,12 +220,15 @@ bool SoftwareUpdate::GetUpdate(const QString& url, const QString& filename, qint
         return false;
     }
     m_shell.Status(QStringLiteral("Downloading update..."), true);
-    const ServiceReply reply = m_client.Get(url, kUpdateTimeOuts);
-    if (reply.Failed()) {
+    // Stopped one byte past the size the descriptor gives, and at a deadline however slowly it trickles.
+    TimeOuts timeOuts = kUpdateTimeOuts;
+    timeOuts.wholeMs = m_downloadDeadlineMs;
+    const ServiceReply reply = m_client.Get(url, timeOuts, filesize);
+    if (reply.Failed() && reply.error != RequestError::TooLarge) {
         m_shell.CustomMessageDlg(reply.message, MsgDlgType::mtError, mbOK, mbOK, QStringLiteral("Attendra"));
         return false;
     }
-    if (reply.body.size() != filesize || !MatchesChecksum(reply.body) ||
+    if (reply.Failed() || reply.body.size() != filesize || !MatchesChecksum(reply.body) ||
         !SaveDownload(reply.body, filename, filepath)) {
         m_shell.Status(kDownloadFailed, true);
         return false;
@@ -248,6 +263,24 @@ bool SoftwareUpdate::SaveDownload(const QByteArray& bytes, const QString& filena
     return true;
 }
 
+// A copy run from anywhere but the folder it was installed into (a build tree, a download
+// folder, the home folder) is never replaced: the updater would delete what else is there.
+bool SoftwareUpdate::ProgramFolderReplaceable() {
+    const QString sWhy = WhyNotReplaceable(QFileInfo(m_location.sProgramPath).absolutePath());
+    if (sWhy.isEmpty())
+        return true;
+    ReportNotInstalled(
+        QStringLiteral(
+            "This copy of Attendra was not installed with its updater; install the new version by hand."),
+        sWhy);
+    return false;
+}
+
+void SoftwareUpdate::ReportNotInstalled(const QString& sBox, const QString& sWhy) {
+    m_shell.Status(QStringLiteral("Update not installed. ") + sWhy, true);
+    m_shell.CustomMessageDlg(sBox, MsgDlgType::mtError, mbOK, mbOK, kCheckFailure);
+}
+
 bool SoftwareUpdate::RunUpdate(const QString& filepath) {
     const QString sFolder = QFileInfo(m_location.sProgramPath).absolutePath() + QLatin1Char('/');
     const QStringList arguments{m_location.sProgramPath,
@@ -256,8 +289,18 @@ bool SoftwareUpdate::RunUpdate(const QString& filepath) {
                                 sFolder,
                                 QStringLiteral("go"),
                                 QStringLiteral("true")};
-    // Whether it started is not reported: the program closes all the same.
-    QProcess::startDetached(m_location.sUpdaterPath, arguments,
-                            QFileInfo(m_location.sUpdaterPath).absolutePath());
-    return true;
+    // The program closes only when the updater runs; otherwise it says so and keeps running.
+    if (QProcess::startDetached(m_location.sUpdaterPath, arguments,
+                                QFileInfo(m_location.sUpdaterPath).absolutePath()))
+        return true;
+    const QFileInfo updater(m_location.sUpdaterPath);
+    const QString sWhy = !updater.exists()         ? QStringLiteral("it does not exist.")
+                         : !updater.isExecutable() ? QStringLiteral("it is not executable.")
+                                                   : QStringLiteral("the system refused to start it.");
+    ReportNotInstalled(QStringLiteral("The updater could not be started, so the update was not installed."),
+                       QStringLiteral("The updater ") + m_location.sUpdaterPath +
+                           QStringLiteral(" could not be started: ") + sWhy);
+    QFile::remove(filepath);
+    QDir().rmdir(QFileInfo(filepath).absolutePath());
+    return false;
 }

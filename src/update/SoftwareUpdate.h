@@ -46,7 +46,10 @@ public:
     bool CheckForUpdate(bool silent, const QString& current, QString& url, QString& filename,
                         QString& newversion, qint64& filesize);
     bool GetUpdate(const QString& url, const QString& filename, qint64 filesize, QString& filepath);
+    // Starts the updater; false, with an error box, when it could not be started.
     bool RunUpdate(const QString& filepath);
+    // The longest the whole update download may take.
+    void SetDownloadDeadline(int ms) { m_downloadDeadlineMs = ms; }
 
 private:
     bool EntryApplies(const QDomElement& entry, const QString& current, QString& url, QString& filename,
@@ -55,6 +58,8 @@ private:
     bool VouchedFor(const QString& url) const;
     bool MatchesChecksum(const QByteArray& bytes) const;
     bool SaveDownload(const QByteArray& bytes, const QString& filename, QString& filepath);
+    bool ProgramFolderReplaceable();
+    void ReportNotInstalled(const QString& sBox, const QString& sWhy);
 
     Shell& m_shell;
     ProgramState& m_state;
@@ -67,6 +72,7 @@ private:
     // The chosen entry's checksum, empty when the descriptor gives none.
     QString m_sha256;
     bool m_running = false;
+    int m_downloadDeadlineMs;
 };
 
 // A name the descriptor gives for the download: no folder, no "..", no leading dot, no control character.

@@ -38,7 +38,9 @@ TfrmUpdatePrompt::TfrmUpdatePrompt(QWidget* owner) : QDialog(owner) {
     lblUpdatePrompt2 = PromptLabel(this, QStringLiteral("lblUpdatePrompt2"));
     btnOK = PromptButton(this, QStringLiteral("btnOK"), QStringLiteral("Install and Relaunch"));
     btnCancel = PromptButton(this, QStringLiteral("btnCancel"), QStringLiteral("Remind me later"));
-    btnOK->setDefault(true);
+    // The daily check can raise the prompt at the door, where any Enter must not install.
+    btnOK->setAutoDefault(false);
+    btnCancel->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -63,5 +65,5 @@ TfrmUpdatePrompt::TfrmUpdatePrompt(QWidget* owner) : QDialog(owner) {
 
 void TfrmUpdatePrompt::Init() {
     btnOK->setText(QStringLiteral("Install and Relaunch"));
-    btnOK->setFocus();
+    btnCancel->setFocus();
 }

@@ -332,6 +332,8 @@ void TestMainWindow::updatePromptShowsTheOfferAndReturnsTheChoice_data() {
     QTest::addColumn<int>("result");
     QTest::newRow("Install and Relaunch") << "btnOK" << int(mrOk);
     QTest::newRow("Remind me later") << "btnCancel" << int(mrCancel);
+    // A card reader's Enter, or a stray one at the door, must not install.
+    QTest::newRow("Enter") << "" << int(mrCancel);
 }
 
 void TestMainWindow::updatePromptShowsTheOfferAndReturnsTheChoice() {
@@ -345,7 +347,11 @@ void TestMainWindow::updatePromptShowsTheOfferAndReturnsTheChoice() {
               << prompt->findChild<QLabel*>("lblUpdatePrompt2")->text()
               << prompt->findChild<QPushButton*>("btnOK")->text()
               << prompt->findChild<QPushButton*>("btnCancel")->text();
-        prompt->findChild<QPushButton*>(button)->click();
+        if (button.isEmpty())
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : prompt,
+                            Qt::Key_Return);
+        else
+            prompt->findChild<QPushButton*>(button)->click();
     });
     QCOMPARE(m_window->Dialogs().ShowUpdatePrompt({"Attendra Update", "line one", "line two"}), result);
     QCOMPARE(shown, QStringList({"Attendra Update", "line one", "line two", "Install and Relaunch",

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void unreadableSettingsShowTheLogo();
     void resetImageRemovesStoredPicture();
     void clearedPictureStaysClearedAfterRestart();
+    void centerAndStretchTickedStretches();
 
 private:
     void Start();
@@ -285,6 +286,23 @@ void TestAppearance::clearedPictureStaysClearedAfterRestart() {
     const QImage picture = Background()->Picture();
     QCOMPARE(picture.size(), QSize(512, 512));
     QCOMPARE(qAlpha(picture.pixel(256, 256)), 0);
+}
+
+// The two are independent ticks; with both, the picture fills the view.
+void TestAppearance::centerAndStretchTickedStretches() {
+    Start();
+    ChooseFile(SavedPicturePath());
+    Entry("miLoadBackgroundImage")->trigger();
+    Entry("miStretchBackgroundImage")->trigger();
+    QVERIFY(Entry("miCenterBackgroundImage")->isChecked());
+    QVERIFY(Entry("miStretchBackgroundImage")->isChecked());
+    QCOMPARE(Background()->Drawing(), BackgroundDrawing::Stretch);
+    const QImage shown = Background()->grab().toImage();
+    QCOMPARE(shown.pixelColor(0, 0), TestPicture().pixelColor(0, 0));
+    QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), TestPicture().pixelColor(0, 0));
+
+    Start();
+    QCOMPARE(Background()->Drawing(), BackgroundDrawing::Stretch);
 }
 
 QTEST_MAIN(TestAppearance)

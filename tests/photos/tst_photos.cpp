@@ -5,9 +5,13 @@
 #include "photos/PhotoDownloader.h"
 #include "tracking/TrackingDisplay.h"
 
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 const QString kCard = QStringLiteral("A000000007");
@@ -29,6 +33,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void clearCachedPhotos();
+    void onlyHttpsUnlessTheServiceIsPlainHttp_data();
+    void onlyHttpsUnlessTheServiceIsPlainHttp();
 
 private:
     QString PhotoUrl(int width, int height) const {
@@ -200,6 +206,10 @@ void TestPhotos::failures_data() {
         << "/moved.png" << loop + "]" << error + QStringLiteral("Too many redirects") << none;
     QTest::newRow("larger than 10 MB") << "/photo/2x2.png" << QByteArray(R"([{"size": 10485761}])")
                                        << error + QStringLiteral("The photo is larger than 10 MB.") << none;
+    // No Content-Length to judge by: the bytes that arrive are counted.
+    QTest::newRow("larger than 10 MB, chunked")
+        << "/photo/2x2.png" << QByteArray(R"([{"size": 10485761, "chunked": true}])")
+        << error + QStringLiteral("The photo is larger than 10 MB.") << none;
     QTest::newRow("empty body") << "/photo/2x2.png" << QByteArray(R"([{"body": ""}])")
                                 << QStringLiteral("Failed to load agent image.") << none;
     QTest::newRow("not a picture") << "/photo/2x2.png" << QByteArray(R"([{"body": "hello"}])")
@@ -245,6 +255,48 @@ void TestPhotos::clearCachedPhotos() {
     QCOMPARE(m_tables->dm.cdsAgentData.RecordCount(), 3);
     QVERIFY(CachedImage(kCard).isNull());
     QVERIFY(CachedImage(QStringLiteral("C000000021")).isNull());
+}
+
+void TestPhotos::onlyHttpsUnlessTheServiceIsPlainHttp_data() {
+    QTest::addColumn<QString>("address"); // "plain": the service's photo over http; else as it is
+    QTest::addColumn<bool>("plainService");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("http from an https service") << "plain" << false << false;
+    QTest::newRow("http from an http service") << "plain" << true << true;
+    QTest::newRow("a local file") << "file" << false << false;
+    QTest::newRow("a local file, http service") << "file" << true << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:9/a.png" << true << false;
+}
+
+void TestPhotos::onlyHttpsUnlessTheServiceIsPlainHttp() {
+    QFETCH(QString, address);
+    QFETCH(bool, plainService);
+    QFETCH(bool, fetched);
+    m_state.sServerURL = plainService ? m_service->Url(QStringLiteral("plain")) : m_service->Url();
+    // A readable picture, so nothing but the scheme can keep it out of the cache.
+    QTemporaryDir folder;
+    QFile local(folder.filePath(QStringLiteral("id_rsa")));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    QImage(4, 4, QImage::Format_RGB32).save(&local, "PNG");
+    local.close();
+    QString url = address;
+    if (address == QLatin1String("plain"))
+        url = m_service->Url(QStringLiteral("plain")) + QStringLiteral("/photo/3x4.png");
+    else if (address == QLatin1String("file"))
+        url = QUrl::fromLocalFile(local.fileName()).toString();
+
+    Download(kCard, url);
+
+    QCOMPARE(m_service->Requests().size(), fetched ? 1 : 0);
+    QCOMPARE(CachedImage(kCard).isNull(), !fetched);
+    QCOMPARE(Screen().photoVisible, fetched);
+    if (!fetched) {
+        QCOMPARE(
+            m_tables->shell.LastStatus(),
+            QStringLiteral("Error retrieving agent image. Photos are fetched over https only, not from ") +
+                QUrl(url).toDisplayString());
+        QVERIFY(m_tables->shell.statuses.constLast().logged);
+    }
 }
 
 QTEST_MAIN(TestPhotos)

@@ -17,7 +17,12 @@ TestWebService::TestWebService(const QString& name)
 }
 
 QString TestWebService::Url(const QString& listener) const {
-    return QStringLiteral("https://127.0.0.1:%1/t/%2").arg(m_ports.value(listener).toInt()).arg(m_name);
+    const QString scheme =
+        listener == QLatin1String("plain") ? QStringLiteral("http") : QStringLiteral("https");
+    return QStringLiteral("%1://127.0.0.1:%2/t/%3")
+        .arg(scheme)
+        .arg(m_ports.value(listener).toInt())
+        .arg(m_name);
 }
 
 QString TestWebService::CAFile() const {

@@ -16,7 +16,7 @@ public:
 
     // False when the fixture did not start the service.
     bool Available() const { return !m_ports.isEmpty(); }
-    // The base address on one listener: "main", "impostor", "otherhost" or "silent".
+    // The base address on one listener: "main", "impostor", "otherhost", "silent" or "plain" (http).
     QString Url(const QString& listener = QStringLiteral("main")) const;
     // The test CA that issued the main listener's certificate.
     QString CAFile() const;

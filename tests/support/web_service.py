@@ -11,6 +11,7 @@ Listeners (ports in DIR/ports.json):
   impostor   self-signed certificate bearing the same names
   otherhost  certificate issued by the test CA for other.example only
   silent     accepts connections and never answers (no TLS handshake either)
+  plain      the main service over plain HTTP, without TLS
 
 Every test works in a namespace of its own: a request path that begins with /t/NAME/ uses the
 folder DIR/t/NAME/, which holds
@@ -23,6 +24,7 @@ folder DIR/t/NAME/, which holds
                   answer), "status": N, "body": text, "content_type": text (a text body goes in
                   the charset it names), "code": text, "text": text, "chunked": true,
                   "location": address (a 302 redirect there), "size": N (a body of N zero bytes),
+                  "trickle": seconds (the body sent one byte at a time, that long apart),
                   "read_rate": bytes per second (a POST's body is read that slowly)}
                  ("code"/"text" answer with that envelope; "code": null leaves ResponseCode out)
   requests.jsonl written by the service: one line per request with its method, path, headers
@@ -383,7 +385,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Set-Cookie", "session=test-session; Path=/")
         if "location" in fault:
             self.send_header("Location", fault["location"])
-        if fault.get("chunked"):
+        if fault.get("trickle"):
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            for at in range(len(data)):
+                self.wfile.write(data[at:at + 1])
+                time.sleep(fault["trickle"])
+        elif fault.get("chunked"):
             self.send_header("Transfer-Encoding", "chunked")
             self.end_headers()
             self.wfile.write(b"%x\r\n%s\r\n0\r\n\r\n" % (len(data), data))
@@ -427,6 +435,8 @@ def serve(directory):
                "impostor": TlsServer(os.path.join(directory, "impostor.pem"), os.path.join(directory, "impostor.key")),
                "otherhost": TlsServer(os.path.join(directory, "otherhost.pem"),
                                       os.path.join(directory, "otherhost.key"))}
+    servers["plain"] = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    servers["plain"].daemon_threads = True
     ports = {name: server.server_address[1] for name, server in servers.items()}
     silent = silent_listener()
     ports["silent"] = silent.getsockname()[1]

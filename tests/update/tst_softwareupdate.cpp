@@ -4,12 +4,16 @@
 #include "core/ProgramState.h"
 #include "update/SoftwareUpdate.h"
 #include "update/Versions.h"
+#include "update/updater/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +90,14 @@ private Q_SLOTS:
     void update();
     void remindMeLaterDownloadsNothing();
     void plainHttpDownloadWithoutChecksumIsRefused();
+    void descriptorOverPlainHttpIsRefused();
+    void downloadLimits_data();
+    void downloadLimits();
+    void copyNotInstalledByTheUpdater_data();
+    void copyNotInstalledByTheUpdater();
+    void updaterThatCannotStartKeepsTheProgram_data();
+    void updaterThatCannotStartKeepsTheProgram();
+    void secondUpdateWaitsForTheFirst();
     void timerActsOnlyWhileMainWindowActive();
 
 private:
@@ -94,6 +106,10 @@ private:
     }
     int Downloads() const;
     QStringList UpdaterArguments() const;
+    // Everything under the temporary folder the downloads go to.
+    QStringList TemporaryEntries() const;
+    void OfferUpdate(const QByteArray& archive, const QJsonArray& faults = {});
+    void UseProgramFolder(const QString& sFolder, const QString& sUpdater);
 
     std::unique_ptr<TestWebService> m_service;
     ProgramState m_state;
@@ -106,6 +122,8 @@ private:
     int m_saves = 0;
     int m_closes = 0;
     QTemporaryDir m_program;
+    QTemporaryDir m_temporary;
+    QString m_systemTemporary;
     std::unique_ptr<SoftwareUpdate> m_update;
 };
 
@@ -120,6 +138,11 @@ void TestSoftwareUpdate::initTestCase() {
                   "mv \"$(dirname \"$0\")/arguments.new\" \"$(dirname \"$0\")/arguments\"\n");
     updater.close();
     updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Installed: the folder's manifest lists what it holds.
+    QVERIFY(WriteManifest(m_program.path()));
+    // Downloads go where the test can see all that is written.
+    m_systemTemporary = QDir::tempPath();
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
 }
 
 void TestSoftwareUpdate::init() {
@@ -132,18 +155,47 @@ void TestSoftwareUpdate::init() {
     m_active = true;
     m_saves = m_closes = 0;
     QFile::remove(m_program.filePath(QStringLiteral("arguments")));
+    UseProgramFolder(m_program.path(), m_program.filePath(QStringLiteral("attendra-updater")));
+}
+
+void TestSoftwareUpdate::UseProgramFolder(const QString& sFolder, const QString& sUpdater) {
     UpdateHooks hooks;
     hooks.IsMainWindowActive = [this] { return m_active; };
     hooks.SaveSettings = [this] { ++m_saves; };
     hooks.CloseMainWindow = [this] { ++m_closes; };
+    m_update.reset();
     m_update = std::make_unique<SoftwareUpdate>(
         m_shell, m_state, m_client, m_clock, m_lastCheck, m_timer, std::move(hooks),
-        UpdaterLocation{m_program.filePath(QStringLiteral("attendra")),
-                        m_program.filePath(QStringLiteral("attendra-updater"))});
+        UpdaterLocation{sFolder + QStringLiteral("/attendra"), sUpdater});
 }
 
 void TestSoftwareUpdate::cleanup() {
     m_update.reset();
+    QDir(m_temporary.path()).removeRecursively();
+    QDir().mkpath(m_temporary.path());
+}
+
+QStringList TestSoftwareUpdate::TemporaryEntries() const {
+    QStringList entries;
+    QDirIterator it(m_temporary.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    return entries;
+}
+
+// A newer version whose file the service serves, answering the file's request with the faults.
+void TestSoftwareUpdate::OfferUpdate(const QByteArray& archive, const QJsonArray& faults) {
+    m_service->PutFile(QStringLiteral("files/update.tar.gz"), archive);
+    Entry entry;
+    entry.filesize = QString::number(archive.size());
+    Serve({entry});
+    // The descriptor's request takes the first, empty, fault.
+    QJsonArray queue{QJsonObject()};
+    for (const QJsonValue& fault : faults)
+        queue.append(fault);
+    m_service->QueueFaults(queue);
+    m_shell.updatePromptAnswers.enqueue(mrOk);
 }
 
 int TestSoftwareUpdate::Downloads() const {
@@ -215,6 +267,9 @@ void TestSoftwareUpdate::entryChoice_data() {
     later.version = QStringLiteral("2.6.0");
     QTest::newRow("newer") << QList<Entry>{newer} << "2.5.0";
     QTest::newRow("target 2.5.0") << QList<Entry>{tooNew} << "";
+    Entry sameTarget = newer;
+    sameTarget.target = QStringLiteral("2.4.6");
+    QTest::newRow("target equal to the installed version") << QList<Entry>{sameTarget} << "2.5.0";
     QTest::newRow("target without string") << QList<Entry>{anyTarget} << "2.5.0";
     QTest::newRow("empty version") << QList<Entry>{emptyVersion} << "";
     QTest::newRow("same version") << QList<Entry>{sameVersion} << "";
@@ -313,23 +368,32 @@ void TestSoftwareUpdate::failedChecks() {
 void TestSoftwareUpdate::update_data() {
     QTest::addColumn<QString>("filename");
     QTest::addColumn<int>("sizeDelta");  // the descriptor's size minus the file's
-    QTest::addColumn<QString>("sha256"); // "good", "bad" or empty for none
+    QTest::addColumn<QString>("sha256"); // "good", "GOOD" (in capitals), "bad" or empty for none
+    QTest::addColumn<bool>("fetched");
     QTest::addColumn<bool>("started");
-    QTest::newRow("plain name") << "attendra-2.5.0.tar.gz" << 0 << "" << true;
-    QTest::newRow("right sha256") << "attendra-2.5.0.tar.gz" << 0 << "good" << true;
-    QTest::newRow("wrong sha256") << "attendra-2.5.0.tar.gz" << 0 << "bad" << false;
-    QTest::newRow("one byte short") << "attendra-2.5.0.tar.gz" << 1 << "" << false;
-    QTest::newRow("parent folder") << "../x" << 0 << "" << false;
-    QTest::newRow("absolute path") << "/tmp/x" << 0 << "" << false;
-    QTest::newRow("sub-folder") << "a/b" << 0 << "" << false;
-    QTest::newRow("hidden") << ".hidden" << 0 << "" << false;
-    QTest::newRow("control character") << QStringLiteral("a\u007fb") << 0 << "" << false;
+    const QString name = QStringLiteral("attendra-2.5.0.tar.gz");
+    QTest::newRow("plain name") << name << 0 << "" << true << true;
+    QTest::newRow("right sha256") << name << 0 << "good" << true << true;
+    QTest::newRow("sha256 in capitals") << name << 0 << "GOOD" << true << true;
+    QTest::newRow("wrong sha256") << name << 0 << "bad" << true << false;
+    QTest::newRow("one byte short") << name << 1 << "" << true << false;
+    QTest::newRow("one byte over") << name << -1 << "" << true << false;
+    // A name that could lead out of the private folder is refused before anything is fetched.
+    QTest::newRow("parent folder") << "../escaped" << 0 << "" << false << false;
+    QTest::newRow("through a sub-folder") << "a/../../escaped" << 0 << "" << false << false;
+    QTest::newRow("absolute path") << "/tmp/x" << 0 << "" << false << false;
+    QTest::newRow("sub-folder") << "a/b" << 0 << "" << false << false;
+    QTest::newRow("backslash") << "sub\\folder" << 0 << "" << false << false;
+    QTest::newRow("hidden") << ".hidden" << 0 << "" << false << false;
+    QTest::newRow("dot dot") << ".." << 0 << "" << false << false;
+    QTest::newRow("control character") << QStringLiteral("a\u007fb") << 0 << "" << false << false;
 }
 
 void TestSoftwareUpdate::update() {
     QFETCH(QString, filename);
     QFETCH(int, sizeDelta);
     QFETCH(QString, sha256);
+    QFETCH(bool, fetched);
     QFETCH(bool, started);
     const QByteArray archive = QByteArray(3000, 'u');
     m_service->PutFile(QStringLiteral("files/update.tar.gz"), archive);
@@ -337,8 +401,11 @@ void TestSoftwareUpdate::update() {
     entry.filename = filename;
     entry.filesize = QString::number(archive.size() + sizeDelta);
     if (!sha256.isEmpty())
-        entry.sha256 =
-            QString::fromLatin1(sha256 == QLatin1String("good") ? Sha256(archive) : Sha256("other"));
+        entry.sha256 = QString::fromLatin1(sha256.compare(QLatin1String("good"), Qt::CaseInsensitive) == 0
+                                               ? Sha256(archive)
+                                               : Sha256("other"));
+    if (sha256 == QLatin1String("GOOD"))
+        entry.sha256 = entry.sha256.toUpper();
     Serve({entry});
     m_shell.updatePromptAnswers.enqueue(mrOk);
 
@@ -346,8 +413,11 @@ void TestSoftwareUpdate::update() {
 
     QCOMPARE(m_shell.updatePromptRequests.size(), 1);
     QCOMPARE(m_closes, started ? 1 : 0);
+    QCOMPARE(Downloads(), fetched ? 1 : 0);
     if (!started) {
         QCOMPARE(m_shell.LastStatus(), kDownloadFailed);
+        // Nothing is kept, inside the private folder or beside it.
+        QCOMPARE(TemporaryEntries(), QStringList());
         QTest::qWait(200);
         QVERIFY(UpdaterArguments().isEmpty());
         return;
@@ -373,7 +443,7 @@ void TestSoftwareUpdate::update() {
     QFile file(download.absoluteFilePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), archive);
-    QDir(download.absolutePath()).removeRecursively();
+    QVERIFY(download.absolutePath().startsWith(m_temporary.path() + QLatin1Char('/')));
 }
 
 // A program that neither TLS nor a checksum vouches for is not even fetched.
@@ -390,6 +460,152 @@ void TestSoftwareUpdate::plainHttpDownloadWithoutChecksumIsRefused() {
     QCOMPARE(m_shell.LastStatus(), kDownloadFailed);
     QVERIFY(m_shell.boxes.isEmpty());
     QVERIFY(UpdaterArguments().isEmpty());
+}
+
+// A descriptor that TLS does not vouch for names nothing, even when it could be read.
+void TestSoftwareUpdate::descriptorOverPlainHttpIsRefused() {
+    Serve({Entry()});
+    m_state.sUpdateURL = m_service->Url(QStringLiteral("plain")) + QStringLiteral("/updates/attendra.xml");
+    QString url, filename, newversion;
+    qint64 filesize = 0;
+    QVERIFY(!m_update->CheckForUpdate(false, QStringLiteral("2.4.6"), url, filename, newversion, filesize));
+    QVERIFY(m_service->Requests().isEmpty());
+    QCOMPARE(m_shell.boxes.size(), 1);
+    QCOMPARE(m_shell.boxes.first().caption, QStringLiteral("Update failure"));
+    QCOMPARE(m_shell.boxes.first().text, QStringLiteral("Unable to update right now. Please try later."));
+    QCOMPARE(m_shell.LastStatus(),
+             QStringLiteral("Update check failed. The update descriptor must come over https: ") +
+                 m_state.sUpdateURL);
+    QCOMPARE(m_lastCheck, kNeverChecked);
+}
+
+void TestSoftwareUpdate::downloadLimits_data() {
+    QTest::addColumn<int>("filesize");   // what the descriptor says
+    QTest::addColumn<double>("trickle"); // seconds between two bytes of the file
+    QTest::addColumn<QString>("box");    // empty: none
+    // Without the stop at filesize + 1, the deadline would end it, with a box.
+    QTest::newRow("larger than the descriptor says") << 10 << 0.01 << QString();
+    // Each byte comes well within the read time-out; only the deadline ends it.
+    QTest::newRow("too slow") << 3000 << 0.02 << "The transfer did not end in time.";
+}
+
+void TestSoftwareUpdate::downloadLimits() {
+    QFETCH(int, filesize);
+    QFETCH(double, trickle);
+    QFETCH(QString, box);
+    OfferUpdate(QByteArray(3000, 'u'), {QJsonObject{{"trickle", trickle}}});
+    Entry entry;
+    entry.filesize = QString::number(filesize);
+    Serve({entry});
+    m_update->SetDownloadDeadline(3000);
+
+    m_update->DoUpdate(false);
+
+    QCOMPARE(Downloads(), 1);
+    QCOMPARE(m_closes, 0);
+    QCOMPARE(m_shell.boxes.size(), box.isEmpty() ? 0 : 1);
+    if (box.isEmpty())
+        QCOMPARE(m_shell.LastStatus(), kDownloadFailed);
+    else
+        QCOMPARE(m_shell.boxes.first().text, box);
+    QCOMPARE(TemporaryEntries(), QStringList());
+}
+
+// Run from a folder the updater did not install (a build tree, a download folder, the home
+// folder), the program offers nothing to the updater and fetches nothing.
+void TestSoftwareUpdate::copyNotInstalledByTheUpdater_data() {
+    QTest::addColumn<QString>("spoil"); // what is done to an installed folder
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no manifest") << "no manifest"
+                                 << "has no attendra.manifest.";
+    QTest::newRow("one extra file") << "extra file"
+                                    << "holds notes.txt, which its attendra.manifest does not list.";
+    QTest::newRow("a build tree") << "build tree"
+                                  << "is a build tree.";
+}
+
+void TestSoftwareUpdate::copyNotInstalledByTheUpdater() {
+    QFETCH(QString, spoil);
+    QFETCH(QString, why);
+    QTemporaryDir folder(m_systemTemporary + QStringLiteral("/attendra-program-XXXXXX"));
+    const QString sUpdater = m_program.filePath(QStringLiteral("attendra-updater"));
+    QVERIFY(QFile::copy(sUpdater, folder.filePath(QStringLiteral("attendra-updater"))));
+    QVERIFY(WriteManifest(folder.path()));
+    if (spoil == QLatin1String("no manifest"))
+        QVERIFY(QFile::remove(folder.filePath(kManifestName)));
+    const QString sSpoiler =
+        spoil == QLatin1String("build tree") ? QStringLiteral("CMakeCache.txt") : QStringLiteral("notes.txt");
+    if (spoil != QLatin1String("no manifest")) {
+        QFile file(folder.filePath(sSpoiler));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (spoil == QLatin1String("build tree"))
+        QVERIFY(WriteManifest(folder.path()));
+    UseProgramFolder(folder.path(), folder.filePath(QStringLiteral("attendra-updater")));
+    OfferUpdate(QByteArray(3000, 'u'));
+
+    m_update->DoUpdate(true);
+
+    QCOMPARE(m_closes, 0);
+    QCOMPARE(Downloads(), 0);
+    QCOMPARE(m_shell.boxes.size(), 1);
+    QCOMPARE(
+        m_shell.boxes.first().text,
+        QStringLiteral(
+            "This copy of Attendra was not installed with its updater; install the new version by hand."));
+    QCOMPARE(m_shell.LastStatus(),
+             QStringLiteral("Update not installed. ") + folder.path() + QLatin1Char(' ') + why);
+    QVERIFY(m_shell.statuses.constLast().logged);
+    QCOMPARE(TemporaryEntries(), QStringList());
+}
+
+void TestSoftwareUpdate::updaterThatCannotStartKeepsTheProgram_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << false << "it does not exist.";
+    QTest::newRow("not executable") << true << "it is not executable.";
+}
+
+void TestSoftwareUpdate::updaterThatCannotStartKeepsTheProgram() {
+    QFETCH(bool, present);
+    QFETCH(QString, why);
+    QTemporaryDir folder(m_systemTemporary + QStringLiteral("/attendra-program-XXXXXX"));
+    const QString sUpdater = folder.filePath(QStringLiteral("attendra-updater"));
+    if (present) {
+        QFile file(sUpdater);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+    QVERIFY(WriteManifest(folder.path()));
+    UseProgramFolder(folder.path(), sUpdater);
+    OfferUpdate(QByteArray(3000, 'u'));
+
+    m_update->DoUpdate(true);
+
+    QCOMPARE(Downloads(), 1);
+    QCOMPARE(m_closes, 0);
+    QCOMPARE(m_shell.boxes.size(), 1);
+    QCOMPARE(m_shell.boxes.first().text,
+             QStringLiteral("The updater could not be started, so the update was not installed."));
+    QCOMPARE(m_shell.boxes.first().caption, QStringLiteral("Update failure"));
+    QCOMPARE(m_shell.LastStatus(), QStringLiteral("Update not installed. The updater ") + sUpdater +
+                                       QStringLiteral(" could not be started: ") + why);
+    QVERIFY(m_shell.statuses.constLast().logged);
+    QCOMPARE(TemporaryEntries(), QStringList());
+}
+
+// A timer tick while the first update waits for the service starts no second one.
+void TestSoftwareUpdate::secondUpdateWaitsForTheFirst() {
+    Serve({Entry()});
+    m_service->QueueFaults(QJsonArray{QJsonObject{{"delay", 1}}});
+    m_shell.updatePromptAnswers.enqueue(mrCancel);
+    m_shell.updatePromptAnswers.enqueue(mrCancel);
+    QTimer::singleShot(200, this, [this] { m_update->DoUpdate(true); });
+
+    m_update->DoUpdate(true);
+
+    QCOMPARE(m_service->Requests().size(), 1);
+    QCOMPARE(m_shell.updatePromptRequests.size(), 1);
 }
 
 void TestSoftwareUpdate::remindMeLaterDownloadsNothing() {

@@ -1,10 +1,12 @@
 #!/bin/bash
 # attendra-updater in a temporary folder: it waits for a stand-in program to end, swaps in the new
 # folder and starts it; a corrupt archive leaves the old folder as it was and starts it again.
-# The second argument is a library that, preloaded, stands for a file system without an atomic swap.
+# The second argument is a library that, preloaded, stands for a file system without an atomic swap;
+# the third the install step's manifest writer.
 set -u
 updater=$1
 no_rename_exchange=$2
+write_manifest=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; cat "$work"/download/attendra-updater.log 2>/dev/null; exit 1; }
@@ -16,8 +18,14 @@ make_version() { # folder version
     chmod 755 "$1/attendra"
     echo "$2" > "$1/version.txt"
 }
-make_version "$work/app" 2.4.6
+# An installed program folder: its manifest lists what it holds.
+install_version() { # folder version
+    make_version "$1" "$2"
+    cmake -DPROGRAM_DIR="$1" -P "$write_manifest" >/dev/null
+}
+install_version "$work/app" 2.4.6
 echo "kept" > "$work/app/settings-beside.txt"
+cmake -DPROGRAM_DIR="$work/app" -P "$write_manifest" >/dev/null
 make_version "$work/new/attendra" 2.5.0
 mkdir -p "$work/download"
 chmod 700 "$work/download"
@@ -53,13 +61,16 @@ make_version "$work/top" 2.6.0
 tar -czf "$work/download/top.tar.gz" -C "$work/top" .
 for preload in "" "$no_rename_exchange"; do
     rm -rf "$work/app"
-    make_version "$work/app" 2.5.0
+    install_version "$work/app" 2.5.0
     LD_PRELOAD=$preload ASAN_OPTIONS=verify_asan_link_order=0 \
-        "$updater" "$work/app/attendra" 0 "$work/download/top.tar.gz" "$work/app/" install false ||
+        "$updater" --install "$work/download/top.tar.gz" "$work/app/" attendra \
+        "$(stat -c %s "$work/download/top.tar.gz")" "$(sha256sum < "$work/download/top.tar.gz" | cut -d' ' -f1)" ||
         fail "an archive with its files at the top was not installed (preload: ${preload:-none})"
-    [ "$(ls -A "$work/app" | tr '\n' ' ')" = "attendra version.txt " ] ||
+    [ "$(ls -A "$work/app" | tr '\n' ' ')" = "attendra attendra.manifest version.txt " ] ||
         fail "the folder holds more than the update (preload: ${preload:-none}): $(ls -A "$work/app")"
     [ "$(cat "$work/app/version.txt")" = 2.6.0 ] || fail "the folder was not replaced (preload: ${preload:-none})"
 done
 [ -z "$(ls -A "$work" | grep '^\.app\.update')" ] || fail "the unpacked folder was left behind"
+# The updater's own manifest lets the next update in.
+[ "$(cat "$work/app/attendra.manifest")" = "$(printf 'attendra\nversion.txt')" ] || fail "wrong manifest: $(cat "$work/app/attendra.manifest")"
 echo "PASS"
