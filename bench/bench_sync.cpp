@@ -4,6 +4,7 @@
 #include "BenchFigures.h"
 #include "EventTables.h"
 #include "FixedClock.h"
+#include "ProcessMemory.h"
 #include "ScriptedShell.h"
 
 #include "core/ProgramState.h"
@@ -66,24 +67,6 @@ QString Reply() {
                    .arg(i, 8, 10, QLatin1Char('0'));
     xml += QStringLiteral("</DownloadInvitations></Data></Response>");
     return xml;
-}
-
-// A line of /proc/self/status in megabytes: "VmRSS" is the resident memory now, "VmHWM" its
-// peak since the last reset.
-double StatusMegabytes(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
-void ResetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // What taking the reply adds to the memory the full tables and the reply's text already hold.

@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format ccache
+  clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  qt6-multimedia-dev libqt6multimedia6
   libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libpcsclite-dev pcscd vsmartcard-vpcd util-linux mount

@@ -79,6 +79,14 @@ void InjectMenu(QMenuBar& bar) {
     AddEntry(mmiTracker, QStringLiteral("Exit"), "mmiExit");
 
     bar.findChild<QAction*>(QStringLiteral("mmiLayoutMode"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QMenu* view = bar.findChild<QMenu*>(QStringLiteral("mmiView"));
+    QAction* sounds = new QAction(QStringLiteral("Sounds"), view);
+    sounds->setObjectName(QStringLiteral("mmiSounds"));
+    sounds->setCheckable(true);
+    sounds->setChecked(true);
+    QAction* fullScreenSep = bar.findChild<QAction*>(QStringLiteral("mmiFullScreenSep"));
+    view->insertSeparator(fullScreenSep)->setObjectName(QStringLiteral("mmiSoundsSep"));
+    view->insertAction(fullScreenSep, sounds);
     QMenu* help = bar.findChild<QMenu*>(QStringLiteral("mmiHelp"));
     AddSeparator(help, "mmiSep6");
     AddEntry(help, QStringLiteral("About Attendra"), "mmiAbout");

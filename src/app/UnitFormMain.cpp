@@ -5,6 +5,7 @@
 #include "app/MainMenu.h"
 #include "app/MainShell.h"
 #include "app/ModalWindows.h"
+#include "app/SoundEffectPlayer.h"
 #include "app/UnitFormAbout.h"
 #include "appearance/AppearanceScreen.h"
 #include "appearance/Settings.h"
@@ -16,12 +17,16 @@
 #include "cardreader/TPCSCConnector.h"
 #include "core/Version.h"
 #include "events/EventViews.h"
+#include "events/InvitationsView.h"
 #include "photos/AgentPhotos.h"
 #include "reports/AttendanceReports.h"
 #include "server/UnitFormServerURL.h"
 #include "server/WebService.h"
 #include "store/DataModule.h"
+#include "tracking/AttendanceView.h"
 #include "tracking/CheckInEngine.h"
+#include "tracking/DoorSounds.h"
+#include "tracking/ListSearchBar.h"
 #include "tracking/OfflineMode.h"
 #include "tracking/TrackView.h"
 #include "tracking/TrackingDisplay.h"
@@ -37,6 +42,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +70,7 @@ QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
 TfrmMain::TfrmMain(ProgramState& state, const Clock& clock, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_clock(clock) {
     Q_INIT_RESOURCE(pictures);
+    Q_INIT_RESOURCE(sounds);
     FormCreate();
 }
 
@@ -103,6 +110,8 @@ void TfrmMain::FormCreate() {
     connect(tmrFirstRun, &QTimer::timeout, this, &TfrmMain::tmrFirstRunTimer);
     // One display for the Track view, written by the card path and the check-in engine alike.
     m_trackingDisplay = std::make_unique<TrackingDisplay>(m_trackingScreen, m_state);
+    m_doorSounds = std::make_unique<DoorSounds>(m_state);
+    m_trackingDisplay->SetSounds(m_doorSounds.get());
     CreateCardReader();
 
     m_dataModule = std::make_unique<DataModule>(*m_shell);
@@ -127,6 +136,7 @@ void TfrmMain::FormCreate() {
                                                     *m_shell, *m_server, *m_trackingDisplay);
     CreatePhotos(photos);
     LoadSettings();
+    CreateSounds();
     CreateAppearance();
     CreateSoftwareUpdate(client);
     tmrPCSCDelay->start();
@@ -142,6 +152,7 @@ void TfrmMain::CreateCardReader() {
 
     m_cardEvents = std::make_unique<CardEvents>(*pcsc, *m_shell, m_trackingScreen, m_state, *this);
     m_cardEvents->AttachTo(*pcsc);
+    m_cardEvents->SetSounds(m_doorSounds.get());
     m_readerSelection = std::make_unique<ReaderSelection>(*pcsc, *m_shell, m_state, *this);
     connect(MenuEntry("mmiSelectSmartCardReader"), &QAction::triggered, this,
             &TfrmMain::mmiSelectSmartCardReaderClick);
@@ -177,6 +188,21 @@ void TfrmMain::CreateAppearance() {
                                                      *m_appearanceScreen, *m_settings);
     ConnectAppearanceMenu(*this, *m_appearance);
     m_appearance->ApplyAtStartup();
+}
+
+// The sounds are loaded once, with the host's own files found beside the settings.
+void TfrmMain::CreateSounds() {
+    m_doorSounds->SetPlayer(new SoundEffectPlayer(
+        [this](const QString& sFileName) { return m_settings->CustomFilePath(sFileName); },
+        [this](const QString& sLine) { m_shell->Log().Add(sLine, m_clock.now()); }, this));
+    QAction* sounds = MenuEntry("mmiSounds");
+    sounds->setChecked(m_state.bSounds);
+    connect(sounds, &QAction::triggered, this, &TfrmMain::mmiSoundsClick);
+}
+
+void TfrmMain::mmiSoundsClick(bool bChecked) {
+    m_state.bSounds = bChecked;
+    SaveSettings();
 }
 
 void TfrmMain::CreateSoftwareUpdate(ServiceClient& client) {
@@ -353,6 +379,9 @@ void TfrmMain::ConnectMenu() {
     connect(MenuEntry("mmiGoOnline"), &QAction::triggered, this, [this] { DoGoOnline(*m_shell, m_state); });
     connect(MenuEntry("mmiExit"), &QAction::triggered, this, &TfrmMain::DoExit);
     connect(MenuEntry("mmiAbout"), &QAction::triggered, this, &TfrmMain::DoShowAbout);
+    auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    search->setObjectName(QStringLiteral("scSearch"));
+    connect(search, &QShortcut::activated, this, &TfrmMain::DoSearch);
 }
 
 QAction* TfrmMain::MenuEntry(const char* name) const {
@@ -408,6 +437,20 @@ void TfrmMain::DoShowAttendance() {
 }
 void TfrmMain::DoShowInvitations() {
     ShowView(TrackerView::Invitations);
+}
+
+void TfrmMain::DoSearch() {
+    if (!m_eventViews)
+        return;
+    if (m_view == TrackerView::Invitations) {
+        m_eventViews->Invitations().searchInvitations->Reach();
+        return;
+    }
+    // Layout mode keeps the Attendance tab closed.
+    if (m_state.bLayoutMode)
+        return;
+    DoShowAttendance();
+    m_eventViews->Attendance().searchAttendance->Reach();
 }
 
 void TfrmMain::imgEventsClick() {

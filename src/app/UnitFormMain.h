@@ -39,6 +39,7 @@ class PhotoDownloader;
 class ServiceClient;
 class SoftwareUpdate;
 class BusyDoorInput;
+class DoorSounds;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
 
@@ -77,6 +78,8 @@ public:
     void DoShowAttendance();
     void DoShowInvitations();
     void DoFullScreen();
+    // Ctrl+K: the search box of the Invitations view when it is shown, else the Attendance view's.
+    void DoSearch();
     void DoExit();
     void DoShowStatusLog();
     void DoShowAbout();
@@ -112,6 +115,10 @@ public:
     // Shows the winner's pop-up again (the pending winner's photo has arrived).
     void PopupWinner();
     TfrmAbout* AboutWindow() const { return frmAbout; }
+    // What the door plays for each outcome; the player behind it can be replaced (tests record).
+    DoorSounds& Sounds() { return *m_doorSounds; }
+    // View > Sounds.
+    void mmiSoundsClick(bool bChecked);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +142,7 @@ private:
     void CreatePhotos(PhotoDownloader& downloader);
     void CreateAppearance();
     void CreateSoftwareUpdate(ServiceClient& client);
+    void CreateSounds();
     void BuildTabStrip(QWidget* parent);
     void BuildSelectedEventBand(QWidget* parent);
     void BuildViews(QWidget* parent);
@@ -159,6 +167,7 @@ private:
     std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::unique_ptr<Settings> m_settings;
     TrackingScreen m_trackingScreen;
+    std::unique_ptr<DoorSounds> m_doorSounds;
     // The Track view and the check-in engine behind it, gone before the screen and the tables.
     std::unique_ptr<TrackingDisplay> m_trackingDisplay;
     std::unique_ptr<CheckInEngine> m_checkInEngine;

@@ -47,28 +47,60 @@ bool SameName(QStringView a, QStringView b) {
 // Decodes; *pbValid turns false when the bytes are not of the encoding.
 QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* pbValid = nullptr) {
     // Stateless: a sequence cut off at the end of the bytes is an error, not input still to come.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    // A U+FEFF that starts a line is text: the file's own mark was taken off before.
+    QStringDecoder decoder(encoding,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(bytes);
     if (pbValid && decoder.hasError())
         *pbValid = false;
     return text;
 }
 
-QList<QByteArrayView> SplitAtLineFeeds(QByteArrayView bytes) {
-    QList<QByteArrayView> lines;
+// A line's bytes: its text, then its line end (LF, CR LF, CR, or nothing at the end).
+struct LineBytes {
+    QByteArrayView text;
+    QByteArrayView end;
+};
+
+// Splits 8-bit text (unit 1) or UTF-16 (unit 2, in the given byte order) into lines.
+QList<LineBytes> SplitLines(QByteArrayView bytes, int unit, bool bBigEndian) {
+    const auto codeAt = [&](qsizetype at) -> char16_t {
+        if (unit == 1)
+            return uchar(bytes[at]);
+        const uchar first = uchar(bytes[at]), second = uchar(bytes[at + 1]);
+        return bBigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    };
+    QList<LineBytes> lines;
     qsizetype start = 0;
-    for (qsizetype feed = bytes.indexOf('\n'); feed >= 0; feed = bytes.indexOf('\n', start)) {
-        lines.append(bytes.sliced(start, feed - start));
-        start = feed + 1;
+    for (qsizetype at = 0; at + unit <= bytes.size(); at += unit) {
+        const char16_t c = codeAt(at);
+        if (c != '\n' && c != '\r')
+            continue;
+        qsizetype endSize = unit;
+        if (c == '\r' && at + 2 * unit <= bytes.size() && codeAt(at + unit) == '\n')
+            endSize += unit;
+        lines.append({bytes.sliced(start, at - start), bytes.sliced(at, endSize)});
+        at += endSize - unit;
+        start = at + unit;
     }
-    lines.append(bytes.sliced(start));
+    if (start < bytes.size())
+        lines.append({bytes.sliced(start), {}});
     return lines;
 }
 
-QByteArray Encode(QStringConverter::Encoding encoding, const QString& sText, bool bBom) {
-    QStringEncoder encoder(encoding,
-                           bBom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
-    return encoder.encode(sText);
+QStringConverter::Encoding ConverterOf(IniFile::Encoding encoding) {
+    switch (encoding) {
+    case IniFile::Encoding::Utf16LEBom:
+        return QStringConverter::Utf16LE;
+    case IniFile::Encoding::Utf16BEBom:
+        return QStringConverter::Utf16BE;
+    case IniFile::Encoding::Latin1:
+        return QStringConverter::Latin1;
+    case IniFile::Encoding::Utf8:
+    case IniFile::Encoding::Utf8Bom:
+        break;
+    }
+    return QStringConverter::Utf8;
 }
 
 bool FitsLatin1(const QString& sText) {
@@ -86,79 +118,63 @@ QString OneLine(QString sValue) {
 
 IniFile IniFile::FromBytes(const QByteArray& bytes) {
     IniFile file;
-    if (bytes.startsWith(kUtf16LEBom) || bytes.startsWith(kUtf16BEBom)) {
-        const bool bLittle = bytes.startsWith(kUtf16LEBom);
-        file.m_encoding = bLittle ? Encoding::Utf16LEBom : Encoding::Utf16BEBom;
-        const QString text = Decode(bLittle ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                                    QByteArrayView(bytes).sliced(kUtf16LEBom.size()));
-        file.m_lines = text.split(QLatin1Char('\n'));
-    } else {
-        // 8-bit text is split at its line feeds before decoding, so a long value is copied once.
-        QByteArrayView body(bytes);
-        if (bytes.startsWith(kUtf8Bom)) {
-            file.m_encoding = Encoding::Utf8Bom;
-            body = body.sliced(kUtf8Bom.size());
-        }
-        bool bValidUtf8 = true;
-        for (QByteArrayView line : SplitAtLineFeeds(body))
-            file.m_lines.append(Decode(QStringConverter::Utf8, line, &bValidUtf8));
-        if (!bValidUtf8 && file.m_encoding == Encoding::Utf8) {
-            file.m_encoding = Encoding::Latin1;
-            file.m_lines.clear();
-            for (QByteArrayView line : SplitAtLineFeeds(body))
-                file.m_lines.append(QString::fromLatin1(line));
-        }
+    if (bytes.startsWith(kUtf16LEBom))
+        file.m_encoding = Encoding::Utf16LEBom;
+    else if (bytes.startsWith(kUtf16BEBom))
+        file.m_encoding = Encoding::Utf16BEBom;
+    else if (bytes.startsWith(kUtf8Bom))
+        file.m_encoding = Encoding::Utf8Bom;
+    file.m_bom = file.m_encoding == Encoding::Utf8Bom ? kUtf8Bom
+                 : file.IsUtf16()                     ? bytes.left(2)
+                                                      : QByteArray();
+    // Split before decoding, so a long value is copied once.
+    const QList<LineBytes> lines =
+        SplitLines(QByteArrayView(bytes).sliced(file.m_bom.size()), file.IsUtf16() ? 2 : 1,
+                   file.m_encoding == Encoding::Utf16BEBom);
+    const QStringConverter::Encoding encoding = ConverterOf(file.m_encoding);
+    bool bValid = true;
+    for (const LineBytes& line : lines)
+        file.m_lines.append(
+            {Decode(encoding, line.text, &bValid), Decode(encoding, line.end), line.text.toByteArray()});
+    if (!bValid && file.m_encoding == Encoding::Utf8) {
+        file.m_encoding = Encoding::Latin1;
+        for (Line& line : file.m_lines)
+            line.text = QString::fromLatin1(line.bytes);
     }
     // The first line break tells the file's kind.
-    if (file.m_lines.size() > 1 && file.m_lines.first().endsWith(QLatin1Char('\r')))
-        file.m_newline = QStringLiteral("\r\n");
-    if (!file.m_lines.isEmpty() && file.m_lines.last().isEmpty())
-        file.m_lines.removeLast();
-    for (QString& line : file.m_lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    if (!file.m_lines.isEmpty() && !file.m_lines.first().end.isEmpty())
+        file.m_newline = file.m_lines.first().end;
     return file;
 }
 
 QByteArray IniFile::ToBytes() const {
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    bool bBom = false;
-    switch (m_encoding) {
-    case Encoding::Utf8Bom:
-        bBom = true;
-        break;
-    case Encoding::Utf16LEBom:
-        encoding = QStringConverter::Utf16LE;
-        bBom = true;
-        break;
-    case Encoding::Utf16BEBom:
-        encoding = QStringConverter::Utf16BE;
-        bBom = true;
-        break;
-    case Encoding::Latin1:
-        if (std::all_of(m_lines.cbegin(), m_lines.cend(), FitsLatin1))
-            encoding = QStringConverter::Latin1;
-        break;
-    case Encoding::Utf8:
-        break;
-    }
-    if (m_lines.isEmpty())
-        return Encode(encoding, QString(), bBom);
-    // Line by line into one buffer: a value may be megabytes long, and joining the lines first
-    // would copy it twice more.
-    QStringEncoder encoder(encoding,
-                           bBom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
-    qsizetype chars = 0;
-    for (const QString& line : m_lines)
-        chars += line.size() + m_newline.size();
+    QStringConverter::Encoding encoding = ConverterOf(m_encoding);
+    // A Latin-1 file that gained other characters is written anew as UTF-8.
+    const bool bAnew = m_encoding == Encoding::Latin1 &&
+                       !std::all_of(m_lines.cbegin(), m_lines.cend(),
+                                    [](const Line& line) { return FitsLatin1(line.text); });
+    if (bAnew)
+        encoding = QStringConverter::Utf8;
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    // Into one buffer: a value may be megabytes long.
+    qsizetype size = m_bom.size();
+    for (const Line& line : m_lines)
+        size += (line.bytes.isEmpty() ? line.text.size() * 3 : line.bytes.size()) + 4;
     QByteArray bytes;
-    bytes.reserve(
-        chars * (encoding == QStringConverter::Utf8 || encoding == QStringConverter::Latin1 ? 1 : 2) + 4);
-    for (const QString& line : m_lines) {
-        bytes += encoder.encode(line);
-        bytes += encoder.encode(m_newline);
+    bytes.reserve(size);
+    bytes += m_bom;
+    for (const Line& line : m_lines) {
+        if (line.bytes.isEmpty() || bAnew)
+            bytes += encoder.encode(line.text);
+        else
+            bytes += line.bytes;
+        bytes += encoder.encode(line.end);
     }
     return bytes;
+}
+
+bool IniFile::IsUtf16() const {
+    return m_encoding == Encoding::Utf16LEBom || m_encoding == Encoding::Utf16BEBom;
 }
 
 bool IniFile::Load(const QString& sPath) {
@@ -190,7 +206,7 @@ bool IniFile::Save(const QString& sPath) const {
 IniFile::Range IniFile::SectionRange(const QString& sSection) const {
     Range range;
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QString name = SectionName(m_lines.at(i));
+        const QString name = SectionName(m_lines.at(i).text);
         if (name.isNull())
             continue;
         if (range.first >= 0) {
@@ -209,7 +225,7 @@ int IniFile::FindKey(const QString& sSection, const QString& sKey) const {
     if (range.first < 0)
         return -1;
     for (int i = range.first + 1; i < range.end; ++i) {
-        const QStringView key = KeyOf(m_lines.at(i));
+        const QStringView key = KeyOf(m_lines.at(i).text);
         if (!key.isEmpty() && SameName(key, sKey))
             return i;
     }
@@ -219,7 +235,7 @@ int IniFile::FindKey(const QString& sSection, const QString& sKey) const {
 int IniFile::InsertionLine(const Range& range) const {
     // After the section's last non-blank line, so blank lines keep separating sections.
     int line = range.end;
-    while (line > range.first + 1 && m_lines.at(line - 1).trimmed().isEmpty())
+    while (line > range.first + 1 && m_lines.at(line - 1).text.trimmed().isEmpty())
         --line;
     return line;
 }
@@ -230,23 +246,36 @@ bool IniFile::Contains(const QString& sSection, const QString& sKey) const {
 
 QString IniFile::Value(const QString& sSection, const QString& sKey, const QString& sDefault) const {
     const int line = FindKey(sSection, sKey);
-    return line < 0 ? sDefault : ValueOf(m_lines.at(line));
+    return line < 0 ? sDefault : ValueOf(m_lines.at(line).text);
 }
 
 void IniFile::SetValue(const QString& sSection, const QString& sKey, const QString& sValue) {
     const int existing = FindKey(sSection, sKey);
     if (existing >= 0) {
-        m_lines[existing] = KeyOf(m_lines.at(existing)).toString() + QLatin1Char('=') + OneLine(sValue);
+        Line& line = m_lines[existing];
+        line.text = KeyOf(line.text).toString() + QLatin1Char('=') + OneLine(sValue);
+        line.bytes.clear();
         return;
     }
     Range range = SectionRange(sSection);
     if (range.first < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines.append(QString());
-        m_lines.append(QLatin1Char('[') + sSection + QLatin1Char(']'));
+        if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
+            InsertLine(int(m_lines.size()), QString());
+        InsertLine(int(m_lines.size()), QLatin1Char('[') + sSection + QLatin1Char(']'));
         range = {int(m_lines.size()) - 1, int(m_lines.size())};
     }
-    m_lines.insert(InsertionLine(range), sKey + QLatin1Char('=') + OneLine(sValue));
+    InsertLine(InsertionLine(range), sKey + QLatin1Char('=') + OneLine(sValue));
+}
+
+void IniFile::InsertLine(int at, const QString& sText) {
+    if (at > 0 && m_lines.at(at - 1).end.isEmpty()) {
+        Line& previous = m_lines[at - 1];
+        previous.end = m_newline;
+        // A stray byte that ended a UTF-16 file would shift every character after it.
+        if (IsUtf16() && previous.bytes.size() % 2 != 0)
+            previous.bytes.clear();
+    }
+    m_lines.insert(at, {sText, m_newline, QByteArray()});
 }
 
 void IniFile::Remove(const QString& sSection, const QString& sKey) {
@@ -261,7 +290,7 @@ QStringList IniFile::Keys(const QString& sSection) const {
     if (range.first < 0)
         return keys;
     for (int i = range.first + 1; i < range.end; ++i) {
-        const QStringView key = KeyOf(m_lines.at(i));
+        const QStringView key = KeyOf(m_lines.at(i).text);
         if (!key.isEmpty())
             keys << key.toString();
     }

@@ -72,6 +72,7 @@ void Settings::HandOverProgramValues() {
     m_state.clrText = m_values.clrText;
     m_state.clrPhotoBorder = m_values.clrBorder;
     m_state.clrEditBoxBackground = m_values.clrEdit;
+    m_state.bSounds = m_values.bSounds;
 }
 
 void Settings::ApplyToScreen() {
@@ -90,13 +91,19 @@ void Settings::ApplyToScreen() {
                       WindowCoordinateToApply(m_values.iFormTop, screen.height()));
 }
 
+QString Settings::CustomFilePath(const QString& sFileName) const {
+    for (const QString& folder : {m_folder, m_programFolder}) {
+        const QString sPath = QDir(folder).filePath(sFileName);
+        if (QFileInfo::exists(sPath))
+            return sPath;
+    }
+    return QString();
+}
+
 void Settings::LoadStatusPictures() {
     for (const StatusPictureFile& picture : kStatusPictureFiles) {
-        const QString sFileName = QLatin1String(picture.fileName);
-        QString sPath = QDir(m_folder).filePath(sFileName);
-        if (!QFileInfo::exists(sPath))
-            sPath = QDir(m_programFolder).filePath(sFileName);
-        if (!QFileInfo::exists(sPath))
+        const QString sPath = CustomFilePath(QLatin1String(picture.fileName));
+        if (sPath.isEmpty())
             continue;
         QImage image;
         if (!image.load(sPath, "PNG"))
@@ -115,6 +122,7 @@ void Settings::CollectProgramValues() {
     m_values.clrText = m_state.clrText;
     m_values.clrBorder = m_state.clrPhotoBorder;
     m_values.clrEdit = m_state.clrEditBoxBackground;
+    m_values.bSounds = m_state.bSounds;
 }
 
 void Settings::SetPhotoBox(const QSize& size) {

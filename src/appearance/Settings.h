@@ -24,6 +24,9 @@ public:
     void SetProgramFolder(const QString& sFolder) { m_programFolder = sFolder; }
 
     QString FilePath() const;
+    // A file of the host's that replaces a built-in one (pictures, sounds): its path in the
+    // settings folder, else beside the program; empty when neither holds it.
+    QString CustomFilePath(const QString& sFileName) const;
     // Creates the settings folder when missing; false when it cannot be, and then nothing is read
     // or written.
     bool EnsureFolder() const;

@@ -186,6 +186,7 @@ SettingsValues ReadSettingsValues(const IniFile& file) {
     v.iFormTop = Integer(file, "MAIN_FORM_TOP", v.iFormTop);
     v.iFormLeft = Integer(file, "MAIN_FORM_LEFT", v.iFormLeft);
     v.dtLastUpdateCheck = ParseSettingsDateTime(Text(file, "LastUpdateCheck")).value_or(v.dtLastUpdateCheck);
+    v.bSounds = Boolean(file, "Sounds", v.bSounds);
     v.sServerURL = TextWhenPresent(file, "ServerURL");
     v.sLookupAPIUser = TextWhenPresent(file, "LookupAPIUser");
     v.sLookupAPISecret = TextWhenPresent(file, "LookupAPISecret");
@@ -227,6 +228,7 @@ void WriteSettingsValues(const SettingsValues& v, IniFile& file) {
     Write(file, "MAIN_FORM_TOP", v.iFormTop);
     Write(file, "MAIN_FORM_LEFT", v.iFormLeft);
     Write(file, "LastUpdateCheck", SettingsDateTimeText(v.dtLastUpdateCheck));
+    WriteBool(file, "Sounds", v.bSounds);
 }
 
 std::optional<int> WindowCoordinateToApply(int iStored, int iScreenExtent) {

@@ -67,6 +67,7 @@ struct SettingsValues {
     int iFormTop = -1;
     int iFormLeft = -1;
     QDateTime dtLastUpdateCheck{QDate(2000, 1, 1), QTime(0, 0)};
+    bool bSounds = true;
     QString sServerURL;       // read only; null when the file has none
     QString sTrustedCAFile;   // read only
     QString sLookupAPIUser;   // read only; null when the file has none

@@ -231,6 +231,8 @@ void CardEvents::ShowCardReadErrorPicture() {
         s.errorPicture = ErrorPicture::CardReadError;
         s.errorVisible = true;
     };
+    if (m_sounds)
+        m_sounds->Play(DoorSound::Error);
     if (!m_state.bLayoutMode) {
         m_screen.Update(shown);
         return;

@@ -4,6 +4,7 @@
 #include "cardreader/TPCSCConnector.h"
 #include "core/ProgramState.h"
 #include "core/Shell.h"
+#include "tracking/DoorSounds.h"
 #include "tracking/TrackingScreen.h"
 
 #include <QList>
@@ -34,6 +35,8 @@ public:
     // How the pauses between connect attempts wait; by default a local event loop, so the window
     // keeps painting (the door is held meanwhile).
     void SetPause(Pause pause) { m_pause = std::move(pause); }
+    // An unreadable card is heard through these (the running program's sounds).
+    void SetSounds(DoorSounds* sounds) { m_sounds = sounds; }
 
     void pcscCardInserted(QObject* Sender);
     void pcscCardRemoved(QObject* Sender);
@@ -77,6 +80,7 @@ private:
     ProgramState& m_state;
     CardReaderHost& m_host;
     Pause m_pause;
+    DoorSounds* m_sounds = nullptr;
     QList<QMetaObject::Connection> m_attached;
     QList<PresentedCard> m_queue;
     // The card in the reader is one of the queue's, not yet checked in.

@@ -36,6 +36,8 @@ struct ProgramState {
     bool bDrawingInProgress = false;
     // Busy while an operation runs: what would start another one waits or does nothing.
     Door door;
+    // View > Sounds: the door plays a sound for each outcome.
+    bool bSounds = true;
     // A shutdown signal arrived: boxes and dialogs answer Cancel at once.
     bool bTerminating = false;
     QString sPendingWinnerCardSN;

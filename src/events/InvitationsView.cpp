@@ -5,6 +5,8 @@
 #include "events/NamedWidgets.h"
 #include "store/DataModule.h"
 #include "tracking/CursorTableView.h"
+#include "tracking/ListSearch.h"
+#include "tracking/ListSearchBar.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
@@ -31,6 +33,12 @@ InvitationsView::InvitationsView(DataModule& dm, InvitationList& list, QWidget* 
             [this](int row, int column, const QString& sTyped) {
                 m_refused = RefusedEntry{row, column, sTyped};
             });
+    sgInvitations->Search().SetSearchFields({"UserName", "EmailAddress", "CardSN", "ExternalID"});
+    searchInvitations =
+        Named(new ListSearchBar(*sgInvitations,
+                                QStringLiteral("Search user name, e-mail, card or member ID (Ctrl+K)"), this),
+              "searchInvitations");
+    column->addWidget(searchInvitations);
     column->addWidget(sgInvitations, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -56,12 +64,14 @@ void InvitationsView::Guarded(const std::function<void()>& work) {
 }
 
 void InvitationsView::btnNewInvitationClick() {
+    // The new row is blank: no search would show it.
+    searchInvitations->Clear();
     const int before = m_model->rowCount();
     Guarded([this] { m_list.DoNewInvitation(); });
     if (m_model->rowCount() == before)
         return;
     m_newRowPending = true;
-    const QModelIndex cardCell = m_model->index(m_model->CurrentRow(), 0);
+    const QModelIndex cardCell = sgInvitations->ViewIndex(m_model->CurrentRow(), 0);
     sgInvitations->setCurrentIndex(cardCell);
     sgInvitations->setFocus();
     sgInvitations->edit(cardCell);
@@ -81,7 +91,7 @@ void InvitationsView::EditorClosed() {
 }
 
 void InvitationsView::EditAgain(const RefusedEntry& refused) {
-    const QModelIndex cell = m_model->index(refused.row, refused.column);
+    const QModelIndex cell = sgInvitations->ViewIndex(refused.row, refused.column);
     if (!cell.isValid())
         return;
     sgInvitations->setCurrentIndex(cell);

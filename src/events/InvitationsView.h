@@ -8,6 +8,7 @@ class CursorTableView;
 class DataModule;
 class InvitationList;
 class InvitationsListModel;
+class ListSearchBar;
 class QPushButton;
 
 // The Invitations view: the selected event's guest list, typed into the grid in place, with
@@ -24,6 +25,7 @@ public:
     void btnDeleteInvitationClick();
     void btnDeleteAllInvitationsClick();
 
+    ListSearchBar* searchInvitations = nullptr;
     CursorTableView* sgInvitations = nullptr;
     QPushButton* btnNewInvitation = nullptr;
     QPushButton* btnImportInvitations = nullptr;

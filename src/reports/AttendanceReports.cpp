@@ -6,6 +6,7 @@
 #include "reports/WinnerPopup.h"
 #include "store/DataModule.h"
 #include "tracking/AttendanceView.h"
+#include "tracking/ListSearchBar.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -37,6 +38,8 @@ void AttendanceReports::btnExportCSVClick() {
 
 void AttendanceReports::btnRandomSelectClick() {
     m_state.door.TryRun([this] {
+        // The drawing runs down the whole list: every row it passes is in sight.
+        m_view.searchAttendance->Clear();
         m_dm.ReportStoreErrors([this] { m_selection->DoRandomSelect(); });
         // The drawing is over: the winner's photo may be shown or fetched now.
         m_view.cdsAttendanceAfterScroll();

@@ -44,6 +44,7 @@ QString AttendanceDocument(const OnlineAttendance& a) {
 
 void OnlineCheckIn::Fail(const QString& sText) {
     m_shell.Status(sText, true);
+    m_display.Sound(DoorSound::Error);
     m_shell.CustomMessageDlg(sText, MsgDlgType::mtError, mbOK, mbOK, kCaption);
 }
 
@@ -76,7 +77,9 @@ OnlineCheckIn::Next OnlineCheckIn::JudgeFailedRequest(const OnlineAttendance& a,
     if (reply.httpStatus == 401)
         return a.sPIN.isEmpty() ? refuse("PIN required.", ErrorPicture::PINRequired)
                                 : refuse("Invalid PIN.", ErrorPicture::InvalidPIN);
+    m_display.Sound(DoorSound::Error);
     m_shell.CustomMessageDlg(failed + reply.message, MsgDlgType::mtError, mbOK, mbOK, kCaption);
+    m_display.Sound(DoorSound::Question);
     const int answer = m_shell.CustomMessageDlg(
         QStringLiteral("Do you wish to continue to track the events offline?"), MsgDlgType::mtConfirmation,
         mbYesNoCancel, mbYes, QStringLiteral("Switch to Offline Mode"));
@@ -91,6 +94,7 @@ bool OnlineCheckIn::JudgeEnvelope(OnlineAttendance& a, const QString& text) {
     if (!parsed.wellFormed) {
         m_shell.Status(QStringLiteral("Failed to upload data. Invalid XML response. ") + parsed.parserMessage,
                        true);
+        m_display.Sound(DoorSound::Error);
         m_shell.CustomMessageDlg(QStringLiteral("Failed to upload data. ") + parsed.parserMessage,
                                  MsgDlgType::mtError, mbOK, mbOK, kCaption);
         return false;

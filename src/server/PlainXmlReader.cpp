@@ -1,6 +1,7 @@
 #include "server/PlainXmlReader.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 bool IsBlank(char16_t c) {
@@ -18,6 +19,14 @@ bool IsNameChar(char16_t c) {
 bool IsXmlCodePoint(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Namespace declarations QXmlStreamReader refuses: an empty namespace, the prefixes "xml" and
+// "xmlns" bound anew, the reserved namespaces bound at all. Any prefix or value near those is
+// left to it.
+bool UnusualNamespaceDeclaration(QStringView prefix, QStringView value) {
+    return value.trimmed().isEmpty() || prefix.startsWith(QLatin1String("xml"), Qt::CaseInsensitive) ||
+           value.contains(QLatin1String("www.w3.org/"), Qt::CaseInsensitive);
 }
 
 // The code point of an entity or character reference between '&' and ';'; 0 when it is
@@ -223,27 +232,21 @@ bool PlainXmlReader::SkipAttributes(bool* selfClosing) {
     for (;;) {
         const qsizetype before = m_at;
         SkipBlanks();
-        if (LooksAt(QLatin1String("/>"))) {
-            m_at += 2;
-            *selfClosing = true;
-            return true;
-        }
-        if (LooksAt(QLatin1String(">"))) {
-            ++m_at;
-            return true;
+        if (LooksAt(QLatin1String("/>")) || LooksAt(QLatin1String(">"))) {
+            *selfClosing = LooksAt(QLatin1String("/>"));
+            m_at += *selfClosing ? 2 : 1;
+            return NoneRepeated(&seen);
         }
         if (m_at == before)
             return false;
         const qsizetype nameFrom = m_at;
-        if (LooksAt(QLatin1String("xmlns:")))
+        const bool prefixedDeclaration = LooksAt(QLatin1String("xmlns:"));
+        if (prefixedDeclaration)
             m_at += 6;
         QStringView localName;
         if (!ReadName(&localName))
             return false;
         const QStringView name(m_text + nameFrom, m_at - nameFrom);
-        for (const QStringView other : seen)
-            if (other == name)
-                return false;
         seen.push_back(name);
         SkipBlanks();
         if (!LooksAt(QLatin1String("=")))
@@ -253,6 +256,7 @@ bool PlainXmlReader::SkipAttributes(bool* selfClosing) {
         if (AtEnd() || (m_text[m_at] != QLatin1Char('"') && m_text[m_at] != QLatin1Char('\'')))
             return false;
         const QChar quote = m_text[m_at++];
+        const qsizetype valueFrom = m_at;
         for (; !AtEnd() && m_text[m_at] != quote; ++m_at) {
             const char16_t c = m_text[m_at].unicode();
             if (c == '<' || c == '&' || !IsXmlCodePoint(c) || QChar::isSurrogate(c))
@@ -260,8 +264,19 @@ bool PlainXmlReader::SkipAttributes(bool* selfClosing) {
         }
         if (AtEnd())
             return false;
+        const QStringView value(m_text + valueFrom, m_at - valueFrom);
         ++m_at;
+        const bool declaration = prefixedDeclaration || name == QLatin1String("xmlns");
+        if (declaration &&
+            UnusualNamespaceDeclaration(prefixedDeclaration ? localName : QStringView(), value))
+            return false;
     }
+}
+
+// Sorted, not compared pairwise: a tag may hold thousands of attributes.
+bool PlainXmlReader::NoneRepeated(std::vector<QStringView>* names) {
+    std::sort(names->begin(), names->end());
+    return std::adjacent_find(names->begin(), names->end()) == names->end();
 }
 
 bool PlainXmlReader::SkipComment() {
@@ -279,7 +294,7 @@ bool PlainXmlReader::SkipComment() {
 
 bool PlainXmlReader::SkipDeclaration() {
     static const QRegularExpression form(QStringLiteral(
-        "^<\\?xml[ \\t\\r\\n]+version[ \\t\\r\\n]*=[ \\t\\r\\n]*([\"'])1\\.[0-9]+\\1"
+        "^<\\?xml[ \\t\\r\\n]+version[ \\t\\r\\n]*=[ \\t\\r\\n]*([\"'])1\\.0\\1"
         "([ \\t\\r\\n]+encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*([\"'])[A-Za-z][A-Za-z0-9._-]*\\3)?"
         "([ \\t\\r\\n]+standalone[ \\t\\r\\n]*=[ \\t\\r\\n]*([\"'])(yes|no)\\5)?[ \\t\\r\\n]*\\?>"));
     const qsizetype end = QStringView(m_text, m_size).indexOf(QLatin1String("?>"));

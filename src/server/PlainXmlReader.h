@@ -6,7 +6,8 @@
 // times faster, mostly because a value that needs no decoding is not copied.
 //
 // It gives up on anything else (a CDATA section, a DOCTYPE, a processing instruction, a
-// namespace prefix, a value holding markup, any error); the caller
+// namespace prefix, a namespace declaration QXmlStreamReader might refuse, an XML version
+// other than 1.0, a value holding markup, any error); the caller
 // then reads the document again with QXmlStreamReader, which also words the errors. So what
 // it returns is only trusted when GaveUp() is false at the end.
 //
@@ -42,6 +43,7 @@ private:
     bool SkipDeclaration();
     bool ReadName(QStringView* name);
     bool SkipAttributes(bool* selfClosing);
+    static bool NoneRepeated(std::vector<QStringView>* names);
     // Checks text between tags and finds its end; true when it is well-formed and plain.
     bool ScanText(qsizetype* end, bool* needsDecoding) const;
     QString DecodedText(qsizetype from, qsizetype to) const;

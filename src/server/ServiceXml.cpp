@@ -1,13 +1,39 @@
 #include "server/ServiceXml.h"
 
+#include <QXmlStreamReader>
+
+const QString kTooDeepXml = QStringLiteral("Elements nested too deeply");
+
+namespace {
+QString WithPlace(const QString& message, qint64 line, qint64 column) {
+    return message + QStringLiteral(" (line %1, column %2)").arg(line).arg(column);
+}
+} // namespace
+
+std::optional<QString> TooDeepMessage(const QString& text) {
+    QXmlStreamReader xml(text);
+    for (int depth = 0; !xml.atEnd();) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth)
+            return WithPlace(kTooDeepXml, xml.lineNumber(), xml.columnNumber());
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return std::nullopt;
+}
+
 ParsedReply ParseReply(const QString& text) {
     ParsedReply parsed;
+    if (const std::optional<QString> tooDeep = TooDeepMessage(text)) {
+        parsed.parserMessage = *tooDeep;
+        return parsed;
+    }
     QDomDocument document;
     int line = 0;
     int column = 0;
     parsed.wellFormed = document.setContent(text, &parsed.parserMessage, &line, &column);
     if (!parsed.wellFormed) {
-        parsed.parserMessage += QStringLiteral(" (line %1, column %2)").arg(line).arg(column);
+        parsed.parserMessage = WithPlace(parsed.parserMessage, line, column);
         return parsed;
     }
     parsed.root = document.documentElement();

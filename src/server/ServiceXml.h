@@ -5,6 +5,15 @@
 #include <QString>
 #include <optional>
 
+// Deeper than this no document of the service goes. Building a deeper one would take time
+// growing with the square of its depth, or stack growing with it: such a document is refused.
+constexpr int kMaxXmlDepth = 1000;
+extern const QString kTooDeepXml;
+
+// The message for a document nested deeper than kMaxXmlDepth, with its line and column;
+// nothing when it is not (a document that is not XML is left to the reader that words it).
+std::optional<QString> TooDeepMessage(const QString& text);
+
 // A reply text read as XML: the document element, or why there is none.
 struct ParsedReply {
     bool wellFormed = false;

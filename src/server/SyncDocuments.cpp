@@ -1,6 +1,7 @@
 #include "server/SyncDocuments.h"
 
 #include "server/PlainXmlReader.h"
+#include "server/ServiceXml.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 
@@ -218,7 +219,7 @@ template <size_t N> QStringList NamesOf(const ReadField (&fields)[N]) {
 
 std::optional<QString> ValueOf(const ReplyRecord& record, const QStringList& names, const char* element) {
     const qsizetype at = names.indexOf(QLatin1String(element));
-    return at < 0 ? std::nullopt : record.values[static_cast<size_t>(at)];
+    return at < 0 ? std::nullopt : record.Value(at);
 }
 
 int WholeNumberOrZero(const QString& text) {
@@ -249,7 +250,7 @@ QVariant ReadValue(const QString& text, Read kind) {
 template <size_t N> void Fill(Cursor& cursor, const ReplyRecord& record, const ReadField (&fields)[N]) {
     for (size_t i = 0; i < N; ++i) {
         const ReadField& field = fields[i];
-        const std::optional<QString>& text = record.values[i];
+        const std::optional<QString> text = record.Value(qsizetype(i));
         if (field.kind == Read::Elsewhere)
             continue;
         if (text)
@@ -261,8 +262,31 @@ template <size_t N> void Fill(Cursor& cursor, const ReplyRecord& record, const R
 
 // The reply reader runs over either XML reader: the quick one, and QXmlStreamReader when
 // the quick one gives up.
+
+// As readElementText(IncludeChildElements), but without recursing once per level: a deep
+// reply would overflow the stack.
 QString ElementText(QXmlStreamReader& xml) {
-    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    QString text;
+    for (int depth = 1; depth > 0;) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text.insert(text.size(), xml.text());
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxXmlDepth)
+                xml.raiseError(kTooDeepXml);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+        if (xml.hasError())
+            return text;
+    }
+    return text;
 }
 
 QString ElementText(PlainXmlReader& xml) {
@@ -283,12 +307,11 @@ qsizetype IndexOfName(const QStringList& names, QStringView name, qsizetype hint
 
 template <typename Reader> ReplyRecord ReadRecord(Reader& xml, const QStringList& names) {
     ReplyRecord record;
-    record.values.resize(static_cast<size_t>(names.size()));
     qsizetype hint = 0;
     while (xml.readNextStartElement()) {
         const qsizetype at = IndexOfName(names, xml.name(), hint);
-        if (at >= 0 && !record.values[static_cast<size_t>(at)]) {
-            record.values[static_cast<size_t>(at)] = ElementText(xml);
+        if (at >= 0 && !record.Has(at)) {
+            record.SetValue(at, ElementText(xml));
             hint = at + 1;
         } else {
             xml.skipCurrentElement();
@@ -340,7 +363,9 @@ template <typename Reader> void ReadDocument(Reader& xml, SyncReply& reply) {
     }
 }
 
-SyncReply ReadWithStreamReader(const QString& text) {
+} // namespace
+
+SyncReply ReadSyncReplyWithStreamReader(const QString& text) {
     SyncReply reply;
     QXmlStreamReader xml(text);
     ReadDocument(xml, reply);
@@ -356,7 +381,6 @@ SyncReply ReadWithStreamReader(const QString& text) {
                                   .arg(xml.columnNumber());
     return reply;
 }
-} // namespace
 
 QString SyncRequestDocument(DataModule& dm) {
     CarriedRecords carried;
@@ -431,15 +455,36 @@ void FillInvitation(Cursor& cursor, const ReplyRecord& record) {
 }
 
 SyncReply ReadSyncReply(const QString& text) {
-    SyncReply reply;
-    reply.document = text;
-    PlainXmlReader plain(reply.document);
-    ReadDocument(plain, reply);
-    plain.readToEnd();
-    if (plain.GaveUp())
-        return ReadWithStreamReader(text);
-    reply.wellFormed = true;
-    return reply;
+    {
+        SyncReply reply;
+        reply.document = text;
+        PlainXmlReader plain(reply.document);
+        ReadDocument(plain, reply);
+        plain.readToEnd();
+        if (!plain.GaveUp()) {
+            reply.wellFormed = true;
+            return reply;
+        }
+    } // what the quick reader read is let go before the full reader starts
+    return ReadSyncReplyWithStreamReader(text);
+}
+
+std::optional<QString> ReplyRecord::Value(qsizetype index) const {
+    if (m_present)
+        for (const Present& value : *m_present)
+            if (value.index == index)
+                return value.text;
+    return std::nullopt;
+}
+
+bool ReplyRecord::Has(qsizetype index) const {
+    return Value(index).has_value();
+}
+
+void ReplyRecord::SetValue(qsizetype index, const QString& text) {
+    if (!m_present)
+        m_present = std::make_unique<std::vector<Present>>();
+    m_present->push_back({index, text});
 }
 
 bool ReadBoolean(const QString& text) {

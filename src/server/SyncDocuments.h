@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,9 +26,20 @@ QString SyncRequestDocument(DataModule& dm, CarriedRecords& carried);
 QString CarriedRecordKey(Cursor& cursor);
 
 // One record element of the reply: the text of each known element, by its position in the
-// list's element names; nothing when the element was absent.
-struct ReplyRecord {
-    std::vector<std::optional<QString>> values;
+// list's element names; nothing when the element was absent. A reply may hold millions of
+// records, most with few values: an empty record takes a pointer.
+class ReplyRecord {
+public:
+    std::optional<QString> Value(qsizetype index) const;
+    bool Has(qsizetype index) const;
+    void SetValue(qsizetype index, const QString& text);
+
+private:
+    struct Present {
+        qsizetype index;
+        QString text;
+    };
+    std::unique_ptr<std::vector<Present>> m_present;
 };
 using ReplyList = std::optional<std::vector<ReplyRecord>>;
 
@@ -50,6 +62,8 @@ struct SyncReply {
     ReplyList invitations;
 };
 SyncReply ReadSyncReply(const QString& text);
+// The same through QXmlStreamReader alone, the way taken when the quick reader gives up.
+SyncReply ReadSyncReplyWithStreamReader(const QString& text);
 
 // The text of a named element of a reply record; nothing when absent.
 std::optional<QString> EventValue(const ReplyRecord& record, const char* element);

@@ -5,6 +5,8 @@
 #include "events/MemoEdit.h"
 #include "store/DataModule.h"
 #include "tracking/CursorTableView.h"
+#include "tracking/ListSearch.h"
+#include "tracking/ListSearchBar.h"
 #include "ui/Labels.h"
 
 #include <QAction>
@@ -52,14 +54,23 @@ AttendanceView::~AttendanceView() = default;
 
 QWidget* AttendanceView::BuildList() {
     auto* panel = new QWidget(this);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(0);
     m_model = new AttendanceListModel(m_dm.cdsAttendance, this);
     sgAttendance = new CursorTableView(m_model, panel);
     sgAttendance->setObjectName(QStringLiteral("sgAttendance"));
     sgAttendance->SetGuard([this](const std::function<void()>& work) { Guarded(work); });
+    sgAttendance->Search().SetSearchFields(
+        {"FirstName", "LastName", "Company", "EmailAddress", "CardSN", "ExternalID"});
     connect(sgAttendance, &CursorTableView::HeaderClicked, this, &AttendanceView::DoAttendanceColumnClick);
+    searchAttendance = new ListSearchBar(
+        *sgAttendance, QStringLiteral("Search name, company, e-mail, card or member ID (Ctrl+K)"), panel);
+    searchAttendance->setObjectName(QStringLiteral("searchAttendance"));
+    column->addWidget(searchAttendance);
+    column->addLayout(row, 1);
     row->addWidget(sgAttendance, 1);
 
     auto* edge = new QVBoxLayout;

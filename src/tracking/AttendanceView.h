@@ -8,6 +8,7 @@
 #include <functional>
 
 class CursorTableView;
+class ListSearchBar;
 class DataModule;
 class MemoEdit;
 class QLabel;
@@ -43,6 +44,7 @@ public:
     // The selected attendee's photo as shown, unscaled; null while none is shown.
     QPixmap ShownPhoto() const { return m_shownPhoto; }
 
+    ListSearchBar* searchAttendance = nullptr;
     CursorTableView* sgAttendance = nullptr;
     QToolButton* btnColumns = nullptr;
     QMenu* pmColumns = nullptr;

@@ -141,6 +141,7 @@ void CheckInEngine::Prepare(Attempt& a) {
 CheckInEngine::Outcome CheckInEngine::CheckInput(Attempt& a) {
     if (IsPlaceholder(a.sCardSN) || IsPlaceholder(a.sEmailAddress)) {
         m_shell.Status(QStringLiteral("Error: You cannot Check in/out 'None'"), true);
+        m_display.Sound(DoorSound::Error);
         return Outcome::Ended;
     }
     if (a.sCardSN.isEmpty() && a.sEmailAddress.isEmpty()) {
@@ -177,6 +178,7 @@ CheckInEngine::Outcome CheckInEngine::CheckEvent(Attempt& a, bool bRepeated) {
     a.sEventID = EventText("EventID");
     if (EventFlag("RequirePINVerification") && a.sCardSN.isEmpty()) {
         m_shell.Status(QStringLiteral("PIN Required. You must enter a Tallybadge SN to check in."), true);
+        m_display.Sound(DoorSound::Error);
         ErrorBox(QStringLiteral("PIN Required. You must enter a TallybadgeSN to check in."),
                  QStringLiteral("PIN Required"));
         OfferRetry(a);
@@ -398,6 +400,7 @@ CheckInEngine::Outcome CheckInEngine::GuestBookNew(Attempt& a) {
 }
 
 CheckInEngine::Outcome CheckInEngine::TakeGuestBook(Attempt& a, const GuestBookRequest& request) {
+    m_display.Sound(DoorSound::Question);
     const GuestBookResult result = m_shell.ShowGuestBookDialog(request);
     m_guestBook = result.fields;
     if (result.modalResult != mrOk) {
@@ -511,6 +514,7 @@ CheckInEngine::Outcome CheckInEngine::AcceptUninvited(Attempt& a, bool bAttendan
 CheckInEngine::Outcome CheckInEngine::RunOnline(Attempt& a) {
     const bool checkOut = a.dtCheckIn != 0 && EventFlag("RecordCheckout");
     if (EventFlag("RequirePINVerification") && !checkOut) {
+        m_display.Sound(DoorSound::Question);
         const PINDialogResult pin = m_shell.ShowPINDialog(a.bManual);
         if (pin.modalResult != mrOk) {
             m_display.ShowErrorPicture(ErrorPicture::PINRequired);
@@ -764,12 +768,12 @@ void CheckInEngine::ShowCount() {
 }
 
 void CheckInEngine::ShowCheckedIn(const QString& sWho, double dtUTC) {
-    m_display.Show([](TrackingScreenState& s) { s.checkedInVisible = true; });
+    m_display.ShowCheckedIn();
     m_shell.Status(sWho + QStringLiteral(" checked in at ") + LocalTimeText(dtUTC) + QLatin1Char('.'), true);
 }
 
 void CheckInEngine::ShowCheckedOut(const QString& sWho, double dtUTC) {
-    m_display.Show([](TrackingScreenState& s) { s.checkedOutVisible = true; });
+    m_display.ShowCheckedOut();
     m_shell.Status(sWho + QStringLiteral(" checked out at ") + LocalTimeText(dtUTC) + QLatin1Char('.'), true);
 }
 
@@ -807,6 +811,7 @@ void CheckInEngine::Fail(const QString& sStatus) {
 }
 
 int CheckInEngine::Ask(const QString& sQuestion, const QString& sCaption, MsgDlgButton defaultButton) {
+    m_display.Sound(DoorSound::Question);
     return m_shell.CustomMessageDlg(sQuestion, MsgDlgType::mtConfirmation, mbYesNoCancel, defaultButton,
                                     sCaption);
 }

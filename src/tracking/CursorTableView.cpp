@@ -1,12 +1,13 @@
 #include "tracking/CursorTableView.h"
 
 #include "tracking/CursorListModel.h"
+#include "tracking/ListSearch.h"
 
 #include <QHeaderView>
 
 CursorTableView::CursorTableView(CursorListModel* model, QWidget* parent)
-    : QTableView(parent), m_model(model) {
-    setModel(model);
+    : QTableView(parent), m_model(model), m_search(new ListSearchFilter(*model, this)) {
+    setModel(m_search);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,14 +40,45 @@ void CursorTableView::ShowSortIndicator() {
                                                                                : Qt::AscendingOrder);
 }
 
+QModelIndex CursorTableView::ViewIndex(int listRow, int column) const {
+    return m_search->mapFromSource(m_model->index(listRow, column));
+}
+
+void CursorTableView::SetSearchText(const QString& sText) {
+    Refilter([&] { m_search->SetSearchText(sText); });
+}
+
+void CursorTableView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    SetSearchSuspended(false);
+}
+
+void CursorTableView::hideEvent(QHideEvent* event) {
+    QTableView::hideEvent(event);
+    SetSearchSuspended(true);
+}
+
+void CursorTableView::SetSearchSuspended(bool bSuspended) {
+    Refilter([&] { m_search->SetSuspended(bSuspended); });
+}
+
+void CursorTableView::Refilter(const std::function<void()>& change) {
+    // Rows leaving or joining the grid move its current cell, never the table's cursor.
+    m_following = true;
+    change();
+    m_following = false;
+    ShowCursorRow();
+}
+
 void CursorTableView::ShowCursorRow() {
     m_following = true;
-    const int row = m_model->CurrentRow();
-    if (row < 0) {
-        clearSelection();
+    const QModelIndex shown = ViewIndex(m_model->CurrentRow(), 0);
+    if (!shown.isValid()) {
+        // No current cell either, so a click on any row chooses it.
+        selectionModel()->clear();
     } else {
-        selectRow(row);
-        scrollTo(m_model->index(row, 0));
+        selectRow(shown.row());
+        scrollTo(shown);
     }
     m_following = false;
 }
@@ -54,7 +86,7 @@ void CursorTableView::ShowCursorRow() {
 void CursorTableView::RowChosen(const QModelIndex& current) {
     if (m_following || !current.isValid())
         return;
-    const int row = current.row();
+    const int row = m_search->mapToSource(current).row();
     const auto select = [this, row] { m_model->SelectRow(row); };
     if (m_guard)
         m_guard(select);

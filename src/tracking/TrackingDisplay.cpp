@@ -56,11 +56,27 @@ void TrackingDisplay::ClearAgentPhoto() {
     });
 }
 
+void TrackingDisplay::ShowCheckedIn() {
+    Show([](TrackingScreenState& s) { s.checkedInVisible = true; });
+    Sound(DoorSound::CheckedIn);
+}
+
+void TrackingDisplay::ShowCheckedOut() {
+    Show([](TrackingScreenState& s) { s.checkedOutVisible = true; });
+    Sound(DoorSound::CheckedOut);
+}
+
 void TrackingDisplay::ShowErrorPicture(ErrorPicture picture) {
     Show([picture](TrackingScreenState& s) {
         s.errorPicture = picture;
         s.errorVisible = true;
     });
+    Sound(DoorSound::Error);
+}
+
+void TrackingDisplay::Sound(DoorSound sound) {
+    if (m_sounds)
+        m_sounds->Play(sound);
 }
 
 void TrackingDisplay::OfferRetry(bool bManual) {

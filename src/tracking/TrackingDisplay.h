@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProgramState.h"
+#include "tracking/DoorSounds.h"
 #include "tracking/TrackingScreen.h"
 
 // The invitation fields a typed text may match: none for an empty text, member ID, e-mail and
@@ -23,7 +24,13 @@ public:
     void ClearCheckInOut(bool bClearCardSNEdit);
     void ClearAgentPhoto();
 
+    // The result banners, each with its sound.
+    void ShowCheckedIn();
+    void ShowCheckedOut();
     void ShowErrorPicture(ErrorPicture picture);
+    // The outcome's sound, when the door's sounds are attached (the running program).
+    void SetSounds(DoorSounds* sounds) { m_sounds = sounds; }
+    void Sound(DoorSound sound);
     // After a failure of a typed check-in: the OK button again, with the text selected.
     void OfferRetry(bool bManual);
     // Empties the entry box; the OK button stays only when a retry was just offered (bKeepOK),
@@ -36,4 +43,5 @@ public:
 private:
     TrackingScreen& m_screen;
     const ProgramState& m_state;
+    DoorSounds* m_sounds = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "core/Shell.h"
 #include "core/Version.h"
+#include "server/ServiceXml.h"
 #include "update/Versions.h"
 #include "update/updater/ProgramFolder.h"
 
@@ -137,8 +138,8 @@ bool SoftwareUpdate::CheckForUpdate(bool silent, const QString& current, QString
         return false;
     }
     QDomDocument XMLDocument1;
-    QString sParseError;
-    if (!XMLDocument1.setContent(reply.text, &sParseError)) {
+    QString sParseError = TooDeepMessage(reply.text).value_or(QString());
+    if (!sParseError.isEmpty() || !XMLDocument1.setContent(reply.text, &sParseError)) {
         if (!silent)
             ReportCheckFailure(RequestError::Other, sParseError, silent);
         return false;

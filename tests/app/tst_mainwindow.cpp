@@ -1,13 +1,21 @@
+#include "EventTables.h"
 #include "FixedClock.h"
 #include "QuietStartup.h"
+#include "RecordingSoundPlayer.h"
 #include "app/UnitFormMain.h"
 #include "app/UnitFormViewLog.h"
+#include "appearance/Settings.h"
+#include "events/EventViews.h"
+#include "events/InvitationsView.h"
 #include "events/UnitFormWizard.h"
 #include "server/UnitFormSyncEvents.h"
 #include "server/UnitFormUserName.h"
 #include "store/DataFiles.h"
 #include "store/DataModule.h"
 #include "store/StoreError.h"
+#include "tracking/AttendanceView.h"
+#include "tracking/DoorSounds.h"
+#include "tracking/ListSearchBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +81,8 @@ private Q_SLOTS:
     void tabsSwitchOnlyOnALeftClick();
     void longEventNameNeverWidensTheWindow();
     void failedSaveDoesNotHoldUpAShutdown();
+    void soundsMenuIsStoredAndHeard();
+    void ctrlKReachesTheSearchBox();
 
 private:
     ProgramState m_state;
@@ -466,6 +476,66 @@ void TestMainWindow::failedSaveDoesNotHoldUpAShutdown() {
     QVERIFY(boxes.first().contains(QStringLiteral("refused")));
     QVERIFY(!m_window->CloseSteps().TablesSaved());
     QVERIFY(m_window->Dialogs().Log().Lines().last().contains(QStringLiteral("refused")));
+}
+
+// View > Sounds starts checked; unchecking it silences the door and is kept in the settings file
+// for the next start.
+void TestMainWindow::soundsMenuIsStoredAndHeard() {
+    QAction* sounds = m_window->findChild<QAction*>(QStringLiteral("mmiSounds"));
+    QVERIFY(sounds->isCheckable());
+    QVERIFY(sounds->isChecked());
+    RecordingSoundPlayer player;
+    m_window->Sounds().SetPlayer(&player);
+    m_state.bOffline = true;
+    AddRecord(m_window->Data().cdsEvents, {{"EventID", "EV1"},
+                                           {"Name", "Open house"},
+                                           {"AttendanceProcessingType", "Online"},
+                                           {"RegistrationType", "Open"}});
+    m_window->CheckInOut(QStringLiteral("A000000007"), QString(), false, false);
+    QCOMPARE(player.played, QStringList{"CheckedIn"});
+
+    sounds->trigger();
+    QVERIFY(!m_state.bSounds);
+    QFile file(DefaultSettingsFolder() + QStringLiteral("/Attendra.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\nSounds=0"));
+    m_window->CheckInOut(QStringLiteral("A000000014"), QString(), false, false);
+    QCOMPARE(player.played, QStringList{"CheckedIn"});
+
+    delete m_window;
+    m_state = ProgramState();
+    m_window = new TfrmMain(m_state, m_clock);
+    QuietStartup(*m_window);
+    QVERIFY(!m_state.bSounds);
+    QVERIFY(!m_window->findChild<QAction*>(QStringLiteral("mmiSounds"))->isChecked());
+}
+
+void TestMainWindow::ctrlKReachesTheSearchBox() {
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QLineEdit* attendance = m_window->EventsAndAttendance().Attendance().searchAttendance->edtSearch;
+    QLineEdit* invitations = m_window->EventsAndAttendance().Invitations().searchInvitations->edtSearch;
+    const auto pressCtrlK = [this] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : m_window, Qt::Key_K, Qt::ControlModifier);
+    };
+    // Layout mode keeps the door on the Track view.
+    m_state.bLayoutMode = true;
+    pressCtrlK();
+    QCOMPARE(m_window->CurrentView(), TrackerView::Track);
+    m_state.bLayoutMode = false;
+
+    attendance->setText(QStringLiteral("lee"));
+    pressCtrlK();
+    QCOMPARE(m_window->CurrentView(), TrackerView::Attendance);
+    QCOMPARE(QApplication::focusWidget(), attendance);
+    // What was searched before is selected, so typing starts a new search.
+    QCOMPARE(attendance->selectedText(), QStringLiteral("lee"));
+
+    m_window->DoShowInvitations();
+    pressCtrlK();
+    QCOMPARE(m_window->CurrentView(), TrackerView::Invitations);
+    QCOMPARE(QApplication::focusWidget(), invitations);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void encodingSurvivesRewrite();
     void latin1FileGainingWideCharactersBecomesUtf8();
     void valueCannotBreakTheLineStructure();
+    void saveKeepsEveryByteNotChanged_data();
+    void saveKeepsEveryByteNotChanged();
     void saveReplacesFileWithoutLeavingTemporaries();
     void missingFileReadsEmptyUnreadableFileFails();
 };
@@ -138,6 +140,35 @@ void TestIniFile::valueCannotBreakTheLineStructure() {
     const IniFile reread = IniFile::FromBytes(file.ToBytes());
     QCOMPARE(reread.Keys(kSettings), QStringList({"SelectedEventID"}));
     QVERIFY(!reread.Contains(kSettings, QStringLiteral("ServerURL")));
+}
+
+// The file is the user's: whatever its line ends or stray bytes, a save rewrites only the
+// lines set, and a key set goes in with the file's own line end.
+void TestIniFile::saveKeepsEveryByteNotChanged_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("afterSet"); // after setting C=3
+    QTest::newRow("CR line ends") << QByteArray("[Settings]\rA=1\rB=2\r")
+                                  << QByteArray("[Settings]\rA=1\rB=2\rC=3\r");
+    QTest::newRow("mixed line ends") << QByteArray("[Settings]\r\nA=1\nB=2\r\n")
+                                     << QByteArray("[Settings]\r\nA=1\nB=2\r\nC=3\r\n");
+    QTest::newRow("no line end at the end")
+        << QByteArray("[Settings]\nA=1\nB=2") << QByteArray("[Settings]\nA=1\nB=2\nC=3\n");
+    QTest::newRow("U+FEFF starting a later line")
+        << QByteArray("[Settings]\nA=1\n\xEF\xBB\xBF;x\nB=2\n")
+        << QByteArray("[Settings]\nA=1\n\xEF\xBB\xBF;x\nB=2\nC=3\n");
+    QTest::newRow("invalid byte, UTF-8 with a mark")
+        << QByteArray("\xEF\xBB\xBF[Settings]\nA=\xFF\nB=2\n")
+        << QByteArray("\xEF\xBB\xBF[Settings]\nA=\xFF\nB=2\nC=3\n");
+}
+
+void TestIniFile::saveKeepsEveryByteNotChanged() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, afterSet);
+    IniFile file = IniFile::FromBytes(bytes);
+    QCOMPARE(file.Value(kSettings, QStringLiteral("B")), QStringLiteral("2"));
+    QCOMPARE(file.ToBytes(), bytes);
+    file.SetValue(kSettings, QStringLiteral("C"), QStringLiteral("3"));
+    QCOMPARE(file.ToBytes(), afterSet);
 }
 
 void TestIniFile::saveReplacesFileWithoutLeavingTemporaries() {

@@ -224,6 +224,10 @@ void TestSettings::valuesAreReadWithTheirTypes_data() {
                             << "ACS ACR38U 00 00";
     QTest::newRow("unreadable update check") << QByteArray("LastUpdateCheck=soon") << "update"
                                              << "2000-01-01T00:00:00";
+    QTest::newRow("sounds off") << QByteArray("Sounds=0") << "sounds"
+                                << "0";
+    QTest::newRow("sounds unreadable stay on") << QByteArray("Sounds=off") << "sounds"
+                                               << "1";
 }
 
 void TestSettings::valuesAreReadWithTheirTypes() {
@@ -250,6 +254,7 @@ void TestSettings::valuesAreReadWithTheirTypes() {
         {"lookupSecret", m_state.sLookupAPISecret},
         {"reader", m_state.sReaderName},
         {"update", values.dtLastUpdateCheck.toString(Qt::ISODate)},
+        {"sounds", QString::number(m_state.bSounds)},
     };
     QCOMPARE(actual.value(what), expected);
 }
@@ -298,7 +303,8 @@ void TestSettings::firstSaveWritesKeysInTableOrder() {
              << "MAIN_CLIENT_WIDTH"
              << "MAIN_FORM_TOP"
              << "MAIN_FORM_LEFT"
-             << "LastUpdateCheck";
+             << "LastUpdateCheck"
+             << "Sounds";
     QCOMPARE(keys, expected);
     QVERIFY(ReadFile().startsWith("[Settings]\nShowHiddenEvents=0\nColor=FF000000\n"));
 }
@@ -319,6 +325,7 @@ void TestSettings::saveAndLoadRoundTrip() {
     m_state.sReaderName = QStringLiteral("Virtual PCD 00 00");
     m_state.clrText = 0xFF123456;
     m_state.clrEditBoxBackground = 0x00000000;
+    m_state.bSounds = false;
     m_events.selected = QStringLiteral("E42");
     Settings settings(m_state, saver, m_clock, m_dir.path());
     settings.SetEvents(&m_events);
@@ -345,6 +352,8 @@ void TestSettings::saveAndLoadRoundTrip() {
     QCOMPARE(m_state.sReaderName, QStringLiteral("Virtual PCD 00 00"));
     QCOMPARE(m_state.clrText, 0xFF123456u);
     QCOMPARE(m_state.clrEditBoxBackground, 0x00000000u);
+    QCOMPARE(m_state.bSounds, false);
+    QVERIFY(ReadFile().contains("\nSounds=0\n"));
     QCOMPARE(values.dtLastUpdateCheck, QDateTime(QDate(2026, 3, 1), QTime(17, 45, 12)));
     QVERIFY(ReadFile().contains("EDIT_TRANSPARENT=1\n"));
 
@@ -436,6 +445,14 @@ void TestSettings::customStatusPictures() {
     QCOMPARE(host.pictures.value("imgErrorInvalidPIN"), QSize(5, 6));
     QVERIFY(!host.pictures.contains("imgErrorError"));
     QCOMPARE(host.pictures.size(), 2);
+    // Sounds are looked for the same way: the settings folder first, then beside the program.
+    Settings settings(m_state, host, m_clock, m_dir.path());
+    settings.SetProgramFolder(m_dir.filePath(QStringLiteral("program")));
+    QCOMPARE(settings.CustomFilePath(QStringLiteral("CheckedIn.png")),
+             m_dir.filePath(QStringLiteral("CheckedIn.png")));
+    QCOMPARE(settings.CustomFilePath(QStringLiteral("InvalidPIN.png")),
+             m_dir.filePath(QStringLiteral("program/InvalidPIN.png")));
+    QCOMPARE(settings.CustomFilePath(QStringLiteral("Question.wav")), QString());
     for (const char* name : {"CheckedIn.png", "Error.png", "program/CheckedIn.png", "program/InvalidPIN.png"})
         QFile::remove(m_dir.filePath(QLatin1String(name)));
 }

@@ -1,5 +1,6 @@
 #include "FakePcscApi.h"
 #include "RecordingCardReaderHost.h"
+#include "RecordingSoundPlayer.h"
 #include "ScriptedShell.h"
 #include "cardreader/CardEvents.h"
 #include "cardreader/CardSerial.h"
@@ -40,6 +41,8 @@ private:
     ProgramState m_state;
     RecordingCardReaderHost m_host;
     QList<int> m_pauses;
+    RecordingSoundPlayer m_player;
+    DoorSounds m_sounds{m_state};
     CardEvents* m_events = nullptr;
 };
 
@@ -66,6 +69,9 @@ void TestCardEvents::init() {
     };
     m_events = new CardEvents(*m_pcsc, m_shell, *m_screen, m_state, m_host);
     m_events->SetPause([this](int ms) { m_pauses << ms; });
+    m_player = RecordingSoundPlayer();
+    m_sounds.SetPlayer(&m_player);
+    m_events->SetSounds(&m_sounds);
 }
 
 void TestCardEvents::cleanup() {
@@ -205,6 +211,7 @@ void TestCardEvents::unusableSerial() {
     QCOMPARE(m_screen->State().cardSNText, fieldText);
     QVERIFY(m_screen->State().errorVisible);
     QCOMPARE(m_screen->State().errorPicture, ErrorPicture::CardReadError);
+    QCOMPARE(m_player.played, QStringList{"Error"});
     QVERIFY(m_screen->State().cardSNEnabled);
     QVERIFY(m_state.bCardPresent);
 }
@@ -264,6 +271,8 @@ void TestCardEvents::layoutModeRecordsInsteadOfApplying() {
     QVERIFY(!m_screen->State().errorVisible);
     QVERIFY(m_screen->Recorded().errorVisible);
     QCOMPARE(m_screen->Recorded().errorPicture, ErrorPicture::CardReadError);
+    // Arranging the door is no time for sounds.
+    QVERIFY(m_player.played.isEmpty());
 }
 
 void TestCardEvents::otherStatusesDoNothing() {

@@ -1,47 +1,11 @@
+#include "ReaderWalk.h"
 #include "server/PlainXmlReader.h"
 
 #include <QXmlStreamReader>
 #include <QtTest>
 
-// The quick reader must read what QXmlStreamReader reads, or give up. Both walk a document the
-// way the sync reply reader does: elements named "v..." are values, "s..." are skipped, and
-// the others are opened.
+// The quick reader must read what QXmlStreamReader reads, or give up.
 namespace {
-QString ElementText(QXmlStreamReader& xml) {
-    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
-}
-
-QString ElementText(PlainXmlReader& xml) {
-    return xml.readElementText();
-}
-
-template <typename Reader> void Walk(Reader& xml, QStringList& seen) {
-    while (xml.readNextStartElement()) {
-        const QString name = xml.name().toString();
-        if (name.startsWith(QLatin1Char('v'))) {
-            const QString text = ElementText(xml);
-            seen << name + (text.isNull() ? QStringLiteral(" null") : QLatin1Char('=') + text);
-        } else if (name.startsWith(QLatin1Char('s'))) {
-            xml.skipCurrentElement();
-            seen << name + QStringLiteral(" skipped");
-        } else {
-            seen << name;
-            Walk(xml, seen);
-            seen << QLatin1Char('/') + name;
-        }
-    }
-}
-
-// As the reply reader: the document element, then what is inside it.
-template <typename Reader> QStringList WalkDocument(Reader& xml) {
-    QStringList seen;
-    if (xml.readNextStartElement()) {
-        seen << xml.name().toString();
-        Walk(xml, seen);
-    }
-    return seen;
-}
-
 QStringList StreamReaderWalk(const QString& document, bool* wellFormed) {
     QXmlStreamReader xml(document);
     const QStringList seen = WalkDocument(xml);
@@ -99,6 +63,14 @@ void TestPlainXmlReader::readsAsTheStreamReaderOrGivesUp_data() {
     add("lone surrogate", QString("<r><va>a") + QChar(0xD800) + "</va></r>", false);
     add("repeated attribute", "<r a='1' a='2'/>", false);
     add("declaration not first", " <?xml version='1.0'?><r/>", false);
+    // Refused by the full reader, so never read quickly.
+    add("XML 1.1", "<?xml version=\"1.1\"?><r><va>x</va></r>", false);
+    add("empty prefixed namespace", "<r xmlns:p=''><va>x</va></r>", false);
+    add("prefix xml rebound", "<r xmlns:xml='urn:x'><va>x</va></r>", false);
+    add("prefix xmlns declared", "<r xmlns:xmlns='urn:x'><va>x</va></r>", false);
+    add("reserved namespace bound", "<r xmlns:p='http://www.w3.org/XML/1998/namespace'><va>x</va></r>",
+        false);
+    add("reserved namespace as default", "<r xmlns='http://www.w3.org/2000/xmlns/'><va>x</va></r>", false);
     add("no document element", "", false);
 }
 

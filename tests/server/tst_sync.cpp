@@ -1,6 +1,7 @@
 #include "EventTables.h"
 #include "FixedClock.h"
 #include "LocalZone.h"
+#include "ProcessMemory.h"
 #include "TestWebService.h"
 #include "core/ProgramState.h"
 #include "server/EventSync.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void eventDatesCrossZones_data();
     void eventDatesCrossZones();
     void requestDocumentElements();
+    void emptyRecordsTakeLittleMemory();
     void eventElementsReachTheServiceInOrder();
 
 private:
@@ -241,6 +243,24 @@ void TestSync::failuresChangeNothing_data() {
                R"({"body": "<R><ResponseCode>200</ResponseCode><Data><DownloadEvents><Event><QvEventID>EV9</QvEventID></Event>"})")
         << "Failed to sync data. Invalid XML response. "
         << "Failed to Sync data. ";
+    // Read to the end, a value this deep would overflow the stack.
+    QTest::newRow("value nested 60,000 deep")
+        << TestWebService::BodyFault(
+               "<R><ResponseCode>200</ResponseCode><Data><DownloadEvents><Event><Name>" +
+               TestWebService::Nested(60000) + "</Name></Event></DownloadEvents></Data></R>")
+        << "Failed to sync data. Invalid XML response. Elements nested too deeply"
+        << "Failed to Sync data. Elements nested too deeply";
+    // Refused by QXmlStreamReader, so by the quick reader too.
+    const auto refused = [](const char* name, const QString& reply) {
+        QTest::newRow(name) << TestWebService::BodyFault(reply)
+                            << "Failed to sync data. Invalid XML response. "
+                            << "Failed to Sync data. ";
+    };
+    refused("XML 1.1", "<?xml version=\"1.1\"?><R><ResponseCode>200</ResponseCode></R>");
+    refused("empty prefixed namespace", "<R xmlns:p=''><ResponseCode>200</ResponseCode></R>");
+    refused("prefix xml rebound", "<R xmlns:xml='urn:x'><ResponseCode>200</ResponseCode></R>");
+    refused("reserved namespace",
+            "<R xmlns='http://www.w3.org/2000/xmlns/'><ResponseCode>200</ResponseCode></R>");
 }
 
 void TestSync::failuresChangeNothing() {
@@ -482,4 +502,23 @@ void TestSync::eventElementsReachTheServiceInOrder() {
 }
 
 QTEST_MAIN(TestSync)
+// Each record once took a slot for every element it might hold: a 10 MB reply of millions of
+// empty records took 1.6 GB while it was read.
+void TestSync::emptyRecordsTakeLittleMemory() {
+    constexpr int kRecords = 1000000;
+    const QString reply = "<R><ResponseCode>200</ResponseCode><Data><DownloadEvents>" +
+                          QStringLiteral("<a/>").repeated(kRecords) + "</DownloadEvents></Data></R>";
+    const double replyMegabytes = double(reply.toUtf8().size()) / (1024 * 1024);
+    const double before = StatusMegabytes("VmRSS:");
+    ResetPeakMemory();
+    {
+        const SyncReply read = ReadSyncReply(reply);
+        QVERIFY(read.wellFormed && read.events);
+        QCOMPARE(read.events->size(), size_t(kRecords));
+    }
+    const double added = StatusMegabytes("VmHWM:") - before;
+    QVERIFY2(added < 10 * replyMegabytes,
+             qPrintable(QStringLiteral("%1 MB for a reply of %2 MB").arg(added).arg(replyMegabytes)));
+}
+
 #include "tst_sync.moc"

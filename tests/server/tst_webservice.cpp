@@ -1,5 +1,6 @@
 #include "FixedClock.h"
 #include "LocalZone.h"
+#include "RecordingSoundPlayer.h"
 #include "ScriptedShell.h"
 #include "TestWebService.h"
 #include "core/ProgramState.h"
@@ -8,6 +9,7 @@
 #include "server/WebService.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
+#include "tracking/DoorSounds.h"
 #include "tracking/TrackingDisplay.h"
 
 #include <QDir>
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void checkInThenCheckOut();
     void checkInFailures_data();
     void checkInFailures();
+    void checkInFailureSounds_data();
+    void checkInFailureSounds();
     void checkInWithoutTimeTakesLocalTimeAsUTC_data();
     void checkInWithoutTimeTakesLocalTimeAsUTC();
     void replyReadInTheCharsetItNames_data();
@@ -83,6 +87,9 @@ private:
     OnlineAttendance CardAttendance() const;
     // The next request meets this fault (JSON, see web_service.py); none when empty.
     void QueueFault(const QByteArray& fault);
+    // A card check-in by the signed-in host that meets `fault`; `answer` (when not 0) goes to the
+    // offer to go offline, after the OK of the failure's box.
+    OnlineAttendance SignedInAttendance(const QByteArray& fault, const QString& pin, int answer);
     CardHolder LookUp(const QString& cardSN);
 
     std::unique_ptr<TestWebService> m_service;
@@ -135,6 +142,20 @@ OnlineAttendance TestWebServiceClient::CardAttendance() const {
 void TestWebServiceClient::QueueFault(const QByteArray& fault) {
     if (!fault.isEmpty())
         m_service->QueueFaults(QJsonArray{QJsonDocument::fromJson(fault).object()});
+}
+
+OnlineAttendance TestWebServiceClient::SignedInAttendance(const QByteArray& fault, const QString& pin,
+                                                          int answer) {
+    QueueFault(fault);
+    m_state.sAdminUser = QStringLiteral("host@agency");
+    m_state.sAdminPassword = QStringLiteral("Secr3t pass");
+    if (answer != 0) {
+        m_shell.QueueAnswer(mrOk);
+        m_shell.QueueAnswer(answer);
+    }
+    OnlineAttendance a = CardAttendance();
+    a.sPIN = pin;
+    return a;
 }
 
 CardHolder TestWebServiceClient::LookUp(const QString& cardSN) {
@@ -333,6 +354,12 @@ void TestWebServiceClient::checkInFailures_data() {
     QTest::newRow("not XML") << QByteArray(R"({"body": "Service Unavailable"})") << "" << 0
                              << QStringList{emptyReply} << "Failed to upload data. Invalid XML response. "
                              << -1 << false << true << QString();
+    // Building a document this deep takes minutes.
+    QTest::newRow("nested 60,000 deep")
+        << TestWebService::BodyFault("<Response>" + TestWebService::Nested(60000) + "</Response>") << "" << 0
+        << QStringList{emptyReply + "Elements nested too deeply"}
+        << "Failed to upload data. Invalid XML response. Elements nested too deeply" << -1 << false << true
+        << QString();
     QTest::newRow("no ResponseCode") << QByteArray(R"({"code": null, "text": "whatever"})") << "" << 0
                                      << QStringList() << "Uploading attendance to server..." << -1 << false
                                      << true << QString();
@@ -374,15 +401,7 @@ void TestWebServiceClient::checkInFailures() {
     QFETCH(bool, offline);
     QFETCH(bool, credentialsKept);
     QFETCH(QString, requestFailure);
-    QueueFault(fault);
-    m_state.sAdminUser = QStringLiteral("host@agency");
-    m_state.sAdminPassword = QStringLiteral("Secr3t pass");
-    if (answer != 0) {
-        m_shell.QueueAnswer(mrOk);
-        m_shell.QueueAnswer(answer);
-    }
-    OnlineAttendance a = CardAttendance();
-    a.sPIN = pin;
+    OnlineAttendance a = SignedInAttendance(fault, pin, answer);
     a.sCheckType = QStringLiteral("stale");
     a.iCheckInCount = 5;
 
@@ -404,6 +423,43 @@ void TestWebServiceClient::checkInFailures() {
         QCOMPARE(statuses.mid(0, 2), (QStringList{"Uploading attendance to server...", requestFailure}));
     // A request is never sent twice, not even when the connection closed without an answer.
     QCOMPARE(m_service->Requests().size(), 1);
+}
+
+// A refusal or a failure of the service is heard as an error, the offer to go offline as a question.
+void TestWebServiceClient::checkInFailureSounds_data() {
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("sounds");
+    QTest::newRow("card refused") << QByteArray(R"({"status": 403})") << "" << 0 << QStringList{"Error"};
+    QTest::newRow("wrong PIN") << QByteArray(R"({"status": 401})") << "9999" << 0 << QStringList{"Error"};
+    QTest::newRow("server error, offline Yes")
+        << QByteArray(R"({"status": 500})") << "" << int(mrYes) << QStringList{"Error", "Question"};
+    QTest::newRow("server error, offline No")
+        << QByteArray(R"({"status": 500})") << "" << int(mrNo) << QStringList{"Error", "Question", "Error"};
+    QTest::newRow("not XML") << QByteArray(R"({"body": "Service Unavailable"})") << "" << 0
+                             << QStringList{"Error"};
+    QTest::newRow("service reports an error")
+        << QByteArray(R"({"code": "500"})") << "" << 0 << QStringList{"Error"};
+    // The engine asks for the PIN itself: no sound here.
+    QTest::newRow("PIN asked for") << QByteArray(R"({"code": "401", "text": "PIN required"})") << "" << 0
+                                   << QStringList();
+    QTest::newRow("accepted") << QByteArray() << "" << 0 << QStringList();
+}
+
+void TestWebServiceClient::checkInFailureSounds() {
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, pin);
+    QFETCH(int, answer);
+    QFETCH(QStringList, sounds);
+    RecordingSoundPlayer player;
+    DoorSounds door(m_state);
+    door.SetPlayer(&player);
+    m_display->SetSounds(&door);
+    OnlineAttendance a = SignedInAttendance(fault, pin, answer);
+    m_web->OnlineAttend(a);
+    m_display->SetSounds(nullptr);
+    QCOMPARE(player.played, sounds);
 }
 
 void TestWebServiceClient::checkInWithoutTimeTakesLocalTimeAsUTC_data() {
@@ -480,6 +536,10 @@ void TestWebServiceClient::lookUp_data() {
     QTest::newRow("names differ in case")
         << kCard << false << QByteArray(R"({"body": "<x><CardSN>A000000007</CardSN></x>"})") << "|"
         << QStringList() << asked << 1;
+    QTest::newRow("nested 60,000 deep")
+        << kCard << false << TestWebService::BodyFault("<x>" + TestWebService::Nested(60000) + "</x>") << "|"
+        << QStringList{"CardSN Search Error|Invalid Response for the CardSN. Elements nested too deeply"}
+        << "Invalid Response for the CardSN. Elements nested too deeply" << 1;
     QTest::newRow("HTTP 401") << kCard << false << QByteArray(R"({"status": 401})") << "|"
                               << QStringList{"CardSN Search Error|Invalid Response for the CardSN. "}
                               << "Invalid Response for the CardSN. " << 1;

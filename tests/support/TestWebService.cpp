@@ -95,3 +95,11 @@ QStringList TestWebService::FieldNames(const QJsonObject& request) {
         names << field.toArray().at(0).toString();
     return names;
 }
+
+QByteArray TestWebService::BodyFault(const QString& body) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("body"), body}}).toJson(QJsonDocument::Compact);
+}
+
+QString TestWebService::Nested(int levels, const QString& text) {
+    return QStringLiteral("<a>").repeated(levels) + text + QStringLiteral("</a>").repeated(levels);
+}

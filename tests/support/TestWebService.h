@@ -37,6 +37,10 @@ public:
     // The decoded value of a form field of a logged request.
     static QString Field(const QJsonObject& request, const QString& name);
     static QStringList FieldNames(const QJsonObject& request);
+    // A fault whose reply body is this text, for the fault queue.
+    static QByteArray BodyFault(const QString& body);
+    // Elements nested this many levels around the text: deeper than any reader should follow.
+    static QString Nested(int levels, const QString& text = QStringLiteral("x"));
 
 private:
     void Write(const QString& file, const QByteArray& bytes) const;

@@ -330,6 +330,10 @@ void TestSoftwareUpdate::failedChecks_data() {
         << QByteArray("<a><Linux>") << false << false << sTryLater << QString() << false;
     QTest::newRow("unreadable, silent") << QByteArray("<a><Linux>") << false << true << QString()
                                         << "Checking for Attendra updates..." << false;
+    // Building a document this deep takes minutes.
+    QTest::newRow("nested 60,000 deep")
+        << ("<a><Linux>" + TestWebService::Nested(60000) + "</Linux></a>").toUtf8() << false << false
+        << sTryLater << QString() << false;
     QTest::newRow("size not a number") << badSize << false << false << sTryLater
                                        << "Update check failed. '12x' is not a valid integer value" << true;
     QTest::newRow("missing, silent") << QByteArray() << false << true << QString()

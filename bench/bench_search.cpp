@@ -1,0 +1,134 @@
+// The search box over the attendance list of an event of 10,000 rows, shown in the real grid:
+// typing one more letter re-filters the list and repaints it (target 30 ms).
+#include "BenchFigures.h"
+#include "EventTables.h"
+
+#include "core/ProgramState.h"
+#include "store/DataModule.h"
+#include "tracking/AttendanceView.h"
+#include "tracking/CursorTableView.h"
+#include "tracking/ListSearchBar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+constexpr int kLargeEvent = 10000;
+constexpr int kRounds = 5;
+const char* const kFirstNames[] = {"Zoë", "Émile", "Ann", "Bob", "François", "Lena", "Maria", "Jürgen"};
+
+void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGenerator& random) {
+    auto attendance = dm.cdsAttendance.Clone();
+    for (int i = 0; i < count; ++i) {
+        attendance->Append();
+        attendance->FieldByName("EventID").SetAsString(sEventID);
+        attendance->FieldByName("CardSN").SetAsString(CardOf(i));
+        attendance->FieldByName("ExternalID").SetAsString(QStringLiteral("M%1").arg(random.bounded(1000000)));
+        attendance->FieldByName("UTCCheckIn").SetAsDateTime(46000 + random.generateDouble());
+        attendance->FieldByName("LastName")
+            .SetAsString(QStringLiteral("Lastname%1").arg(random.bounded(5000)));
+        attendance->FieldByName("FirstName")
+            .SetAsString(QString::fromUtf8(kFirstNames[i % 8]) + QString::number(random.bounded(900)));
+        attendance->FieldByName("Company").SetAsString(QStringLiteral("Realty Partners %1").arg(i % 101));
+        attendance->FieldByName("EmailAddress").SetAsString(QStringLiteral("agent%1@example.test").arg(i));
+        attendance->Post();
+    }
+}
+
+// Wall-clock time, and the CPU time of the program's thread: on a busy shared machine the
+// first waits for the processor, the second is what the work itself costs.
+struct Samples {
+    std::vector<double> wall, cpu;
+};
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+void Time(Samples& samples, const std::function<void()>& work) {
+    QElapsedTimer timer;
+    const double cpuStart = ThreadCpuMs();
+    timer.start();
+    work();
+    samples.wall.push_back(timer.nsecsElapsed() / 1e6);
+    samples.cpu.push_back(ThreadCpuMs() - cpuStart);
+}
+
+void ReportBoth(const QByteArray& what, const Samples& samples) {
+    Report(what.constData(), Summarise(samples.wall), 30);
+    Report("  the same, CPU time of the program's thread", Summarise(samples.cpu), 30);
+}
+
+// Types `text` letter by letter into an emptied box; each letter is timed until the grid has
+// repainted.
+void TypeTimed(QLineEdit* box, CursorTableView* grid, const QString& text, Samples& samples) {
+    box->clear();
+    QApplication::processEvents();
+    for (QChar letter : text)
+        Time(samples, [&] {
+            QTest::keyClicks(box, QString(letter));
+            grid->viewport()->repaint();
+        });
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    EventTables tables;
+    if (!tables.loaded)
+        return 1;
+    DataModule& dm = tables.dm;
+    ProgramState state;
+    AttendanceView view(dm, state, tables.shell);
+    view.resize(800, 600);
+    view.show();
+    QRandomGenerator random(17);
+    tables.AddEvent(QStringLiteral("LARGE"), QStringLiteral("Open house"), QDate(2026, 3, 14), {});
+    AddAttendance(dm, QStringLiteral("LARGE"), kLargeEvent, random);
+    dm.cdsEvents.Locate(QStringLiteral("EventID"), QStringLiteral("LARGE"), LocateMode::Exact);
+    QApplication::processEvents();
+    if (view.Model().rowCount() != kLargeEvent)
+        return 2;
+
+    QLineEdit* box = view.searchAttendance->edtSearch;
+    CursorTableView* grid = view.sgAttendance;
+    std::printf("Search over an event of %d rows (%d rounds, the grid painted after each letter)\n",
+                kLargeEvent, kRounds);
+    for (const char* typed : {"lastname12", "zoe", "realty partners 7", "agent99", "m4242"}) {
+        Samples letters;
+        for (int round = 0; round < kRounds; ++round)
+            TypeTimed(box, grid, QString::fromLatin1(typed), letters);
+        ReportBoth(QByteArray("one more letter of \"") + typed + "\"", letters);
+    }
+
+    // A check-in arrives, then the host starts a search: the first letter reads every row's text.
+    // Then a check-in while the search stands: the list follows at once.
+    Samples unsearched, firstLetter, whileSearching;
+    const auto checkIn = [&](int number) {
+        tables.AddAttendance({QStringLiteral("LARGE"), CardOf(number), QStringLiteral("Lastname42"), 46001});
+        grid->viewport()->repaint();
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        box->clear();
+        Time(unsearched, [&] { checkIn(kLargeEvent + round); });
+        QApplication::processEvents();
+        Time(firstLetter, [&] {
+            QTest::keyClicks(box, QStringLiteral("l"));
+            grid->viewport()->repaint();
+        });
+        QTest::keyClicks(box, QStringLiteral("astname42"));
+        Time(whileSearching, [&] { checkIn(2 * kLargeEvent + round); });
+    }
+    ReportBoth("first letter after a check-in (texts read anew)", firstLetter);
+    ReportBoth("a check-in while a search is shown", whileSearching);
+    ReportBoth("the same check-in with no search", unsearched);
+    return 0;
+}
