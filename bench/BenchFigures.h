@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
@@ -101,6 +103,14 @@ inline void Report(const char* what, const char* floorWhat, AgainstFloor figures
 // One line for a single timed run.
 inline void Report(const char* what, double ms, double target) {
     std::printf("%-60s %8.1f ms  (target %.0f ms) %s\n", what, ms, target, ms <= target ? "ok" : "SLOW");
+}
+
+// Runs the event loop until done() holds or the time is up; whether it holds.
+template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    return done();
 }
 
 // The card serial number of the benchmarks' i-th attendee.

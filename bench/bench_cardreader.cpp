@@ -1,6 +1,7 @@
 // How fast a card reaches the check-in engine through the real PC/SC stack: from the monitoring
 // thread's wait returning with the card present until CheckInOut is called (connect and serial
 // read included). The reader's own delay in noticing the card (pcscd polls vpcd) is shown beside it.
+#include "BenchFigures.h"
 #include "RecordingCardReaderHost.h"
 #include "ScriptFixture.h"
 #include "ScriptedShell.h"
@@ -21,13 +22,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 const QString kVirtualReader = QStringLiteral("Virtual PCD 00 00");
 constexpr int kRounds = 25;
-
-template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
 
 double Ms(SteadyClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();

@@ -85,10 +85,7 @@ int main(int argc, char* argv[]) {
 
     ScriptedShell shell;
     ProgramState state;
-    state.sServerURL = service.Url();
-    state.sTrustedCAFile = service.CAFile();
-    state.sAdminUser = QStringLiteral("host");
-    state.sAdminPassword = QStringLiteral("pw");
+    service.SignIn(state);
     FixedClock clock(QDateTime::currentDateTime());
     DataModule dm(shell, dir.path() + QLatin1Char('/'));
     if (!OpenTables(dm))

@@ -14,6 +14,7 @@ packages=(
   libssl-dev openssl ca-certificates
   python3
   fonts-dejavu-core
+  xvfb xauth xdotool
   tzdata
   dpkg-dev file lintian
   xvfb xdotool x11-utils

@@ -1,5 +1,6 @@
 #include "app/UnitFormMain.h"
 
+#include "app/BusyDoorInput.h"
 #include "app/ElidedLabel.h"
 #include "app/MainMenu.h"
 #include "app/MainShell.h"
@@ -97,6 +98,7 @@ void TfrmMain::FormCreate() {
     statusBar()->setFixedHeight(22);
     statusBar()->addWidget(lblStatusBar, 1);
     m_shell = std::make_unique<MainShell>(*this, *lblStatusBar, m_state, m_clock);
+    m_busyDoorInput = std::make_unique<BusyDoorInput>(m_state.door, *this);
 
     BuildDesignedMenu(*menuBar());
     InjectMenu(*menuBar());
@@ -258,6 +260,11 @@ void TfrmMain::tmrPCSCDelayTimer() {
 
 void TfrmMain::tmrFirstRunTimer() {
     tmrFirstRun->stop();
+    // Put off until the operation in flight is over.
+    if (m_state.door.Busy()) {
+        tmrFirstRun->start();
+        return;
+    }
     m_eventViews->FirstRun();
 }
 

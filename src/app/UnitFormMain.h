@@ -38,6 +38,7 @@ class AgentPhotos;
 class PhotoDownloader;
 class ServiceClient;
 class SoftwareUpdate;
+class BusyDoorInput;
 class DoorSounds;
 
 enum class TrackerView { Track, Events, Attendance, Invitations };
@@ -201,4 +202,6 @@ private:
 
     TfrmAbout* frmAbout = nullptr;
     TfrmServerURL* frmServerURL = nullptr;
+    // Drops the user's input to this window while an operation runs.
+    std::unique_ptr<BusyDoorInput> m_busyDoorInput;
 };

@@ -11,10 +11,11 @@ namespace {
 constexpr int kConnectAttempts = 8;
 constexpr int kConnectPauseMs = 250;
 
+// The door is held meanwhile: the window drops the user's input instead of keeping it for later.
 void WaitInLocalLoop(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
 }
 
 // Hides the serial-number spinner however the read ends.
@@ -33,9 +34,11 @@ private:
 CardEvents::CardEvents(TPCSCConnector& pcsc, Shell& shell, TrackingScreen& screen, ProgramState& state,
                        CardReaderHost& host)
     : m_pcsc(pcsc), m_shell(shell), m_screen(screen), m_state(state), m_host(host), m_pause(WaitInLocalLoop) {
+    m_state.door.SetOnFree([this] { ScheduleTurn(); });
 }
 
 CardEvents::~CardEvents() {
+    m_state.door.SetOnFree({});
     for (const QMetaObject::Connection& connection : m_attached)
         QObject::disconnect(connection);
 }
@@ -52,10 +55,21 @@ void CardEvents::AttachTo(TPCSCConnector& pcsc) {
 }
 
 void CardEvents::pcscCardInserted(QObject*) {
+    // Behind the operation in flight, and behind the cards already waiting.
+    if (m_state.door.Busy() || !m_queue.isEmpty()) {
+        QueueCard();
+        return;
+    }
+    // The connect pauses and the read let events in: nothing else starts meanwhile.
+    const Door::Hold busy(m_state.door);
     if (ConnectWithRetries()) {
         CardStatusCallBack(8);
         return;
     }
+    ShowConnectFailure();
+}
+
+void CardEvents::ShowConnectFailure() {
     ShowCardReadErrorPicture();
     m_shell.CustomMessageDlg(QStringLiteral("Unable to connect to card. Reinsert the card to try again."),
                              MsgDlgType::mtError, mbOK, mbOK, QStringLiteral("Card Error"));
@@ -72,6 +86,12 @@ bool CardEvents::ConnectWithRetries() {
 }
 
 void CardEvents::pcscCardRemoved(QObject*) {
+    // A queued card taken out keeps its place; the screen belongs to the operation in flight.
+    if (m_queuedCardInReader) {
+        m_queuedCardInReader = false;
+        m_queue.last().bStillInReader = false;
+        return;
+    }
     CardStatusCallBack(0);
 }
 
@@ -92,23 +112,78 @@ QString CardEvents::ReadCardSN() {
 
 void CardEvents::CardInserted() {
     m_state.bCardPresent = true;
-    try {
-        QString sCardSN;
-        {
-            LoaderShown loader([this](bool bVisible) { SetSerialNumberLoader(bVisible); });
-            m_shell.Status(QStringLiteral("Card inserted."), false);
-            QCoreApplication::processEvents();
-            sCardSN = ReadCardSN();
-        }
-        m_state.sCurrentCardSN = sCardSN;
-        m_shell.Status(QStringLiteral("CardSN ") + sCardSN + QStringLiteral("."), false);
-        m_screen.Update([&](TrackingScreenState& s) { s.cardSNText = sCardSN; });
-        CheckInCard(sCardSN);
-    } catch (const std::exception& error) {
-        ShowCardError(false);
-        m_shell.Status(QStringLiteral("Failed to read CardSN. ") + QString::fromLocal8Bit(error.what()),
-                       true);
+    PresentedCard card;
+    {
+        LoaderShown loader([this](bool bVisible) { SetSerialNumberLoader(bVisible); });
+        m_shell.Status(QStringLiteral("Card inserted."), false);
+        QCoreApplication::processEvents();
+        card = ReadPresentedCard();
     }
+    ShowAndCheckIn(card);
+}
+
+CardEvents::PresentedCard CardEvents::ReadPresentedCard() {
+    PresentedCard card;
+    try {
+        card.sCardSN = ReadCardSN();
+    } catch (const std::exception& error) {
+        card.readError = QString::fromLocal8Bit(error.what());
+    }
+    return card;
+}
+
+void CardEvents::ShowAndCheckIn(const PresentedCard& card) {
+    QString sError = card.readError.value_or(QString());
+    if (!card.readError) {
+        try {
+            m_state.sCurrentCardSN = card.sCardSN;
+            m_shell.Status(QStringLiteral("CardSN ") + card.sCardSN + QStringLiteral("."), false);
+            m_screen.Update([&](TrackingScreenState& s) { s.cardSNText = card.sCardSN; });
+            CheckInCard(card.sCardSN);
+            return;
+        } catch (const std::exception& error) {
+            sError = QString::fromLocal8Bit(error.what());
+        }
+    }
+    ShowCardError(false);
+    m_shell.Status(QStringLiteral("Failed to read CardSN. ") + sError, true);
+}
+
+// Read now, while it is in the reader; shown and checked in at its turn.
+void CardEvents::QueueCard() {
+    const Door::Hold reading(m_state.door);
+    PresentedCard card;
+    card.bConnected = ConnectWithRetries();
+    if (card.bConnected)
+        card = ReadPresentedCard();
+    m_queue.append(card);
+    m_queuedCardInReader = true;
+}
+
+void CardEvents::ScheduleTurn() {
+    if (!m_queue.isEmpty())
+        QMetaObject::invokeMethod(
+            &m_turns, [this] { CheckInNextQueued(); }, Qt::QueuedConnection);
+}
+
+void CardEvents::CheckInNextQueued() {
+    if (m_queue.isEmpty())
+        return;
+    m_state.door.TryRun([this] {
+        const PresentedCard card = m_queue.takeFirst();
+        if (card.bStillInReader && m_queue.isEmpty())
+            m_queuedCardInReader = false;
+        if (!card.bConnected) {
+            ShowConnectFailure();
+            return;
+        }
+        m_state.bCardPresent = card.bStillInReader;
+        m_shell.Status(QStringLiteral("Card inserted."), false);
+        ShowAndCheckIn(card);
+        // Taken out before its turn: its result stays, the entry box is offered again.
+        if (!card.bStillInReader)
+            OfferEntryBox();
+    });
 }
 
 void CardEvents::CheckInCard(const QString& sCardSN) {
@@ -136,6 +211,10 @@ void CardEvents::CardRemoved() {
     m_screen.Update([](TrackingScreenState& s) { s.photoLoaderVisible = false; });
     m_host.ClearCheckInOut(true);
     m_shell.Status(QStringLiteral("Insert Tallybadge to check in/out."), false);
+    OfferEntryBox();
+}
+
+void CardEvents::OfferEntryBox() {
     const SelectedEventFacts event = m_host.CurrentEvent();
     if (event.exists)
         SetCardSNEnabled(event.allowSNScan);

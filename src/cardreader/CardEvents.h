@@ -7,11 +7,19 @@
 #include "tracking/DoorSounds.h"
 #include "tracking/TrackingScreen.h"
 
+#include <QList>
 #include <QMetaObject>
+#include <QObject>
 #include <functional>
+#include <optional>
 
 // What a card put into or taken out of the reader does: connect, read the CardSN, hand it to the
 // check-in engine, and clear the Track view for the next attendee.
+//
+// A card presented while the door is busy (another check-in, a sync, a draw ...) is read at once
+// and queued; the cards queued are checked in one by one, in order, once the door is free. The
+// screen of the operation in flight is left alone meanwhile, and a card taken out before its turn
+// is still checked in: its holder presented it.
 class CardEvents {
 public:
     using Pause = std::function<void(int ms)>;
@@ -25,7 +33,7 @@ public:
     // Routes the monitor's inserted, removed and error events here.
     void AttachTo(TPCSCConnector& pcsc);
     // How the pauses between connect attempts wait; by default a local event loop, so the window
-    // keeps painting while user input waits until the attempts are over.
+    // keeps painting (the door is held meanwhile).
     void SetPause(Pause pause) { m_pause = std::move(pause); }
     // An unreadable card is heard through these (the running program's sounds).
     void SetSounds(DoorSounds* sounds) { m_sounds = sounds; }
@@ -37,9 +45,28 @@ public:
     void CardStatusCallBack(int iStatus);
     QString ReadCardSN();
 
+    // Cards read while the door was busy and not checked in yet.
+    int QueuedCards() const { return int(m_queue.size()); }
+
 private:
+    // A card as it was read: its CardSN, or why it could not be connected or read.
+    struct PresentedCard {
+        bool bConnected = true;
+        QString sCardSN;
+        std::optional<QString> readError;
+        bool bStillInReader = true;
+    };
+
     bool ConnectWithRetries();
+    void ShowConnectFailure();
     void CardInserted();
+    PresentedCard ReadPresentedCard();
+    void ShowAndCheckIn(const PresentedCard& card);
+    void QueueCard();
+    void ScheduleTurn();
+    void CheckInNextQueued();
+    // Enables the entry box as the event allows and gives it the focus, as after a removal.
+    void OfferEntryBox();
     void CheckInCard(const QString& sCardSN);
     void CardRemoved();
     void ShowCardError(bool bClearCardSNEdit);
@@ -55,4 +82,9 @@ private:
     Pause m_pause;
     DoorSounds* m_sounds = nullptr;
     QList<QMetaObject::Connection> m_attached;
+    QList<PresentedCard> m_queue;
+    // The card in the reader is one of the queue's, not yet checked in.
+    bool m_queuedCardInReader = false;
+    // The queue's turns are taken from the event loop, never inside the operation that ended.
+    QObject m_turns;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BuildValues.h"
+#include "core/Door.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -36,6 +37,8 @@ struct ProgramState {
     // A sync is exchanging with the server; its waits let other events in, so no check-in starts.
     bool bSyncInProgress = false;
     bool bDrawingInProgress = false;
+    // Busy while an operation runs: what would start another one waits or does nothing.
+    Door door;
     // View > Sounds: the door plays a sound for each outcome.
     bool bSounds = true;
     // A shutdown signal arrived: boxes and dialogs answer Cancel at once.

@@ -2,6 +2,7 @@
 
 #include "appearance/Settings.h"
 #include "appearance/SettingsScreen.h"
+#include "core/ProgramState.h"
 #include "events/EventLifecycle.h"
 #include "events/EventsView.h"
 #include "events/InvitationList.h"
@@ -32,24 +33,33 @@ EventViews::EventViews(QMainWindow& window, DataModule& dm, ProgramState& state,
                        const Clock& clock, ServerCalls& server)
     : m_settingsEvents(dm.cdsEvents), m_lifecycle(std::make_unique<EventLifecycle>(dm, shell, server, clock)),
       m_invitationList(std::make_unique<InvitationList>(dm, shell)), m_dm(dm) {
-    m_eventsView = Fill(window, "pnlEvents", new EventsView(dm, *m_lifecycle, server, shell));
+    m_eventsView = Fill(window, "pnlEvents", new EventsView(dm, *m_lifecycle, server, shell, state.door));
     m_attendanceView = Fill(window, "pnlAttendance", new AttendanceView(dm, state, shell));
     m_invitationsView = Fill(window, "pnlInvitations", new InvitationsView(dm, *m_invitationList));
     m_invitationList->SetFreezeView([this](bool bFrozen) { m_invitationsView->Model().Freeze(bFrozen); });
     m_attendanceView->SetGetAgentPhoto(
         [&server](const QString& sCardSN, const QString& sURL) { server.GetAgentPhoto(sCardSN, sURL); });
     m_lifecycle->SetFreezeViews([this](bool bFrozen) { FreezeViews(bFrozen); });
+    // Each does nothing while the door is busy.
+    Door& door = state.door;
     if (auto* wizard = window.findChild<QAction*>(QStringLiteral("mmiNewEventsWizard")))
-        QObject::connect(wizard, &QAction::triggered, m_eventsView, [this] { DoWizard(); });
+        QObject::connect(wizard, &QAction::triggered, m_eventsView, [this, &door] {
+            if (!door.Busy())
+                DoWizard();
+        });
     if (auto* clearEvents = window.findChild<QAction*>(QStringLiteral("mmiClearEvents")))
-        QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &dm] {
-            m_eventsView->CommitPendingEdits();
-            dm.ReportStoreErrors([this] { m_lifecycle->DoClearEvents(); });
+        QObject::connect(clearEvents, &QAction::triggered, m_eventsView, [this, &dm, &door] {
+            door.TryRun([this, &dm] {
+                m_eventsView->CommitPendingEdits();
+                dm.ReportStoreErrors([this] { m_lifecycle->DoClearEvents(); });
+            });
         });
     if (auto* syncEvents = window.findChild<QAction*>(QStringLiteral("mmiSyncEvents")))
-        QObject::connect(syncEvents, &QAction::triggered, m_eventsView, [this, &server] {
-            m_eventsView->CommitPendingEdits();
-            server.DoSyncEvents(false);
+        QObject::connect(syncEvents, &QAction::triggered, m_eventsView, [this, &server, &door] {
+            door.TryRun([this, &server] {
+                m_eventsView->CommitPendingEdits();
+                server.DoSyncEvents(false);
+            });
         });
 }
 

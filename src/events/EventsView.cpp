@@ -1,5 +1,6 @@
 #include "events/EventsView.h"
 
+#include "core/Door.h"
 #include "core/Shell.h"
 #include "core/WizardAnswers.h"
 #include "events/EventLifecycle.h"
@@ -29,8 +30,8 @@ const int kDescriptionLength = 255;
 } // namespace
 
 EventsView::EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& server, Shell& shell,
-                       QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_lifecycle(lifecycle), m_server(server), m_shell(shell) {
+                       Door& door, QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_lifecycle(lifecycle), m_server(server), m_shell(shell), m_door(door) {
     setObjectName(QStringLiteral("EventsView"));
     auto* row = new QHBoxLayout(this);
     row->addWidget(BuildList(), 1);
@@ -235,11 +236,15 @@ void EventsView::btnNewEventClick() {
 }
 
 void EventsView::btnSyncEventClick() {
-    CommitPendingEdits();
-    m_server.DoSyncEvents(true);
+    m_door.TryRun([this] {
+        CommitPendingEdits();
+        m_server.DoSyncEvents(true);
+    });
 }
 
 void EventsView::btnDeleteEventClick() {
-    CommitPendingEdits();
-    Guarded([this] { m_lifecycle.DoDeleteEvent(); });
+    m_door.TryRun([this] {
+        CommitPendingEdits();
+        Guarded([this] { m_lifecycle.DoDeleteEvent(); });
+    });
 }

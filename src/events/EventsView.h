@@ -17,6 +17,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class Door;
 class Shell;
 
 // The Events view: the events list with its buttons, and the details of the selected event,
@@ -24,7 +25,8 @@ class Shell;
 class EventsView : public QWidget {
     Q_OBJECT
 public:
-    EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& server, Shell& shell,
+    // Sync... and Delete do nothing while the door is busy.
+    EventsView(DataModule& dm, EventLifecycle& lifecycle, ServerCalls& server, Shell& shell, Door& door,
                QWidget* parent = nullptr);
     ~EventsView() override;
 
@@ -79,6 +81,7 @@ private:
     EventLifecycle& m_lifecycle;
     ServerCalls& m_server;
     Shell& m_shell;
+    Door& m_door;
     EventsListModel* m_model = nullptr;
     QWidget* m_details = nullptr;
     QVector<BoundBox> m_boxes;

@@ -19,6 +19,7 @@ AttendanceExport::AttendanceExport(DataModule& dm, ProgramState& state, Shell& s
     : m_dm(dm), m_state(state), m_shell(shell), m_server(server), m_display(display) {}
 
 void AttendanceExport::DoExportCSV() {
+    const Door::Hold busy(m_state.door);
     if (!OfferSync())
         return;
     m_shell.Status(QStringLiteral("Creating CSV..."), false);

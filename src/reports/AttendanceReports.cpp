@@ -1,5 +1,6 @@
 #include "reports/AttendanceReports.h"
 
+#include "core/ProgramState.h"
 #include "reports/AttendanceExport.h"
 #include "reports/RandomSelection.h"
 #include "reports/WinnerPopup.h"
@@ -30,16 +31,19 @@ AttendanceReports::~AttendanceReports() {
         QObject::disconnect(click);
 }
 
+// Neither starts while another operation runs.
 void AttendanceReports::btnExportCSVClick() {
-    m_dm.ReportStoreErrors([this] { m_export->DoExportCSV(); });
+    m_state.door.TryRun([this] { m_dm.ReportStoreErrors([this] { m_export->DoExportCSV(); }); });
 }
 
 void AttendanceReports::btnRandomSelectClick() {
-    // The drawing runs down the whole list: every row it passes is in sight.
-    m_view.searchAttendance->Clear();
-    m_dm.ReportStoreErrors([this] { m_selection->DoRandomSelect(); });
-    // The drawing is over: the winner's photo may be shown or fetched now.
-    m_view.cdsAttendanceAfterScroll();
+    m_state.door.TryRun([this] {
+        // The drawing runs down the whole list: every row it passes is in sight.
+        m_view.searchAttendance->Clear();
+        m_dm.ReportStoreErrors([this] { m_selection->DoRandomSelect(); });
+        // The drawing is over: the winner's photo may be shown or fetched now.
+        m_view.cdsAttendanceAfterScroll();
+    });
 }
 
 void AttendanceReports::PopupWinner() {

@@ -19,11 +19,12 @@ const QString kAttendanceID = QStringLiteral("AttendanceID");
 constexpr int kPauseStepMs = 150;
 constexpr int kSlowRows = 5;
 
-// Waits while the window keeps painting; clicks wait until the drawing is over.
+// Waits while the window keeps painting; the drawing holds the door, so the window drops clicks
+// meanwhile instead of keeping them for a second drawing.
 void PaintingPause(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
 }
 
 // The drawing-in-progress flag, set for as long as this lives.
@@ -76,6 +77,7 @@ void RandomSelection::DoRandomSelect() {
         return;
     }
     const Candidate winner = candidates.at(m_draw(int(candidates.size())));
+    const Door::Hold busy(m_state.door);
     const DrawingInProgress drawing(m_state);
     RunDownTo(winner);
     AnnounceWinner(winner.sKey);
@@ -128,7 +130,7 @@ void RandomSelection::RunDownTo(const Candidate& winner) {
             attendance.Locate(kAttendanceID, winner.attendanceID, LocateMode::Exact);
             return;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
     }
 }
 

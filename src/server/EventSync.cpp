@@ -285,6 +285,7 @@ void EventSync::ReselectEvent(const RememberedEvent& event) {
 }
 
 bool EventSync::DoSync(bool bSelected, bool bPrompt) {
+    const Door::Hold busy(m_state.door);
     const RememberedEvent event = PrepareTables();
     if (!AskCredentials(bPrompt))
         return false;
@@ -295,6 +296,7 @@ bool EventSync::DoSync(bool bSelected, bool bPrompt) {
 }
 
 bool EventSync::DoSync(const QStringList& stlEvents, bool bPrompt) {
+    const Door::Hold busy(m_state.door);
     RememberedEvent event = PrepareTables();
     event.sEventID.clear();
     if (!AskCredentials(bPrompt))
@@ -331,6 +333,7 @@ QStringList EventSync::RecentEventIDs(const std::function<bool(int index, double
 }
 
 void EventSync::DoSyncEvents(bool defaultSelected) {
+    const Door::Hold busy(m_state.door);
     SyncEventsRequest request;
     Table& events = m_dm.cdsEvents;
     request.bShowSelected = events.Active() && !events.IsEmpty();

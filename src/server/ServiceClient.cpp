@@ -70,6 +70,17 @@ QString UntrustedCertificateText(const QList<QSslError>& errors) {
     return QStringLiteral("The server's certificate was not trusted: ") + reasons.join(QStringLiteral("; "));
 }
 
+// The server closed the connection in the middle of its reply: what came is judged as the reply.
+bool ClosedOnTheReply(const QNetworkReply& reply, int httpStatus) {
+    return reply.error() == QNetworkReply::RemoteHostClosedError && httpStatus != 0;
+}
+
+// Nothing of a reply came: the network stack gave up (it never sends a request twice).
+bool ClosedBeforeTheReply(const QNetworkReply& reply, int httpStatus) {
+    return httpStatus == 0 && (reply.error() == QNetworkReply::RemoteHostClosedError ||
+                               reply.error() == QNetworkReply::ContentReSendError);
+}
+
 // Sorts a finished reply into the kinds the callers tell apart.
 void Judge(ServiceReply& result, const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -79,10 +90,14 @@ void Judge(ServiceReply& result, const QNetworkReply& reply) {
         result.message = QStringLiteral("HTTP/1.1 %1 %2")
                              .arg(result.httpStatus)
                              .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    } else if (reply.error() == QNetworkReply::RemoteHostClosedError ||
-               reply.error() == QNetworkReply::ContentReSendError) {
+    } else if (ClosedOnTheReply(reply, result.httpStatus)) {
         result.error = RequestError::ClosedGracefully;
         result.message = QStringLiteral("Connection Closed Gracefully.");
+    } else if (ClosedBeforeTheReply(reply, result.httpStatus)) {
+        // A reset and a close before any answer look alike here: either way the connection failed,
+        // and the caller offers to go on without it.
+        result.error = RequestError::Other;
+        result.message = QStringLiteral("The connection was closed before the server answered.");
     } else if (reply.error() != QNetworkReply::NoError) {
         result.error = RequestError::Other;
         result.message = reply.errorString();
@@ -90,7 +105,7 @@ void Judge(ServiceReply& result, const QNetworkReply& reply) {
 }
 } // namespace
 
-ServiceClient::ServiceClient(Shell& shell, const ProgramState& state)
+ServiceClient::ServiceClient(Shell& shell, ProgramState& state)
     : tlsAvailable(&QSslSocket::supportsSsl), m_shell(shell), m_state(state) {
     // Redirects fail like any other status that is not a success.
     m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -106,7 +121,9 @@ QNetworkRequest ServiceClient::Request(const QString& sURL) {
     request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setSslConfiguration(m_tls.For(m_state.sTrustedCAFile));
-    m_manager.clearConnectionCache();
+    // A connection left open by an earlier request goes first, never one a waiting request uses.
+    if (m_inFlight == 0)
+        m_manager.clearConnectionCache();
     return request;
 }
 
@@ -141,19 +158,45 @@ void ServiceClient::ShowProgress(const QNetworkReply& reply, qint64 received) {
     m_shell.ShowTransferProgress(static_cast<int>(100 * received / length));
 }
 
+namespace {
+// The connect limit runs until the connection is made (TLS included); from then on the read limit
+// runs, started again by every byte that moves either way, so a slow upload is not a time-out.
+class RequestLimits {
+public:
+    RequestLimits(QNetworkReply& reply, TimeOuts timeOuts) : m_timeOuts(timeOuts) {
+        m_limit.setSingleShot(true);
+        QObject::connect(&reply, &QNetworkReply::encrypted, &m_limit, [this] { Progress(); });
+        QObject::connect(&reply, &QNetworkReply::uploadProgress, &m_limit, [this](qint64 sent, qint64) {
+            if (sent > 0)
+                Progress();
+        });
+        QObject::connect(&reply, &QNetworkReply::requestSent, &m_limit, [this] { Progress(); });
+        QObject::connect(&reply, &QNetworkReply::metaDataChanged, &m_limit, [this] { Progress(); });
+        m_limit.start(m_timeOuts.connectMs);
+    }
+    void Progress() {
+        m_connected = true;
+        m_limit.start(m_timeOuts.readMs);
+    }
+    bool Connected() const { return m_connected; }
+    QTimer& Timer() { return m_limit; }
+
+private:
+    TimeOuts m_timeOuts;
+    QTimer m_limit;
+    bool m_connected = false;
+};
+} // namespace
+
 ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts, qint64 maxBytes) {
+    const Door::Hold busy(m_state.door);
+    ++m_inFlight;
     ServiceReply result;
     QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
+    RequestLimits limits(*reply, timeOuts);
     QTimer whole;
     whole.setSingleShot(true);
-    bool connected = false;
     QList<QSslError> tlsErrors;
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
-        connected = true;
-        limit.start(timeOuts.readMs);
-    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
         if (maxBytes >= 0 && received > maxBytes) {
             result.error = RequestError::TooLarge;
@@ -161,13 +204,13 @@ ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts, qint64
             reply->abort();
             return;
         }
-        if (connected)
-            limit.start(timeOuts.readMs);
+        limits.Progress();
         ShowProgress(*reply, received);
     });
     QObject::connect(reply, &QNetworkReply::sslErrors, &loop,
                      [&](const QList<QSslError>& errors) { tlsErrors = errors; });
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&limits.Timer(), &QTimer::timeout, &loop, [&] {
+        const bool connected = limits.Connected();
         result.error = connected ? RequestError::ReadTimeOut : RequestError::ConnectTimeOut;
         result.message = connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
         reply->abort();
@@ -178,16 +221,21 @@ ServiceReply ServiceClient::Wait(QNetworkReply* reply, TimeOuts timeOuts, qint64
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    limit.start(timeOuts.connectMs);
     if (timeOuts.wholeMs > 0)
         whole.start(timeOuts.wholeMs);
+    // The user's input is not held back to be replayed later: the window drops it while the door is busy.
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    limit.stop();
+        loop.exec();
+    limits.Timer().stop();
     whole.stop();
+    --m_inFlight;
     m_shell.CloseTransferProgress();
 
-    if (reply->isOpen()) {
+    if (!reply->isFinished()) {
+        // The loop was ended from outside (the program is quitting): whatever came is no reply.
+        reply->abort();
+        result = Failure(RequestError::Interrupted, QStringLiteral("The request ended before its reply."));
+    } else if (reply->isOpen()) {
         result.body = reply->readAll();
         result.text = DecodeBody(result.body, *reply);
     }

@@ -25,8 +25,18 @@ struct TimeOuts {
 // The message of a request that found no TLS library; the sync adds a hint to it.
 extern const QString kNoTlsLibrary;
 
-// How a request failed; the callers judge each kind differently.
-enum class RequestError { None, ConnectTimeOut, ReadTimeOut, ClosedGracefully, HttpStatus, TooLarge, Other };
+// How a request failed; the callers judge each kind differently. Interrupted: the wait ended before
+// the reply did (the program is quitting).
+enum class RequestError {
+    None,
+    ConnectTimeOut,
+    ReadTimeOut,
+    ClosedGracefully,
+    HttpStatus,
+    TooLarge,
+    Interrupted,
+    Other
+};
 
 struct ServiceReply {
     RequestError error = RequestError::None;
@@ -39,11 +49,12 @@ struct ServiceReply {
 };
 
 // The program's one HTTP client for the web service. Requests wait in a local event loop that
-// lets the window paint and timers run (user input waits), each on a fresh connection, with
-// cookies kept for the run, redirects not followed and TLS verified (see TlsConfiguration).
+// lets the window paint and timers run, each on a fresh connection, with cookies kept for the run,
+// redirects not followed and TLS verified (see TlsConfiguration). A request holds the door: the
+// window drops what the user does meanwhile, and nothing starts another operation.
 class ServiceClient {
 public:
-    ServiceClient(Shell& shell, const ProgramState& state);
+    ServiceClient(Shell& shell, ProgramState& state);
     ~ServiceClient();
 
     // POSTs the form lines to the address.
@@ -62,7 +73,9 @@ private:
     void ShowProgress(const QNetworkReply& reply, qint64 received);
 
     Shell& m_shell;
-    const ProgramState& m_state;
+    ProgramState& m_state;
     QNetworkAccessManager m_manager;
+    // Requests waiting for their reply; their connections must stay.
+    int m_inFlight = 0;
     TlsConfigurationCache m_tls;
 };

@@ -83,6 +83,10 @@ void TfrmUserName::btnOKClick() {
     done(mrOk);
 }
 
+void TfrmUserName::reject() {
+    btnCancelClick();
+}
+
 void TfrmUserName::btnCancelClick() {
     sUserName.clear();
     sPassword.clear();

@@ -99,6 +99,7 @@ void CheckInEngine::CheckInOut(const QString& sCardSN, const QString& sEmailAddr
     a.sEmailAddress = sEmailAddress;
     a.bManual = bManual;
     a.bRequiredInvite = bRequiredInvite;
+    const Door::Hold busy(m_state.door);
     // A store error (a rejected post) ends the check-in with its message; the view keeps what it showed.
     m_dm.ReportStoreErrors([&] { Run(a, false); });
 }

@@ -39,6 +39,9 @@ QString TrackingInput::OfferOKForInvitee(const QString& sText) {
 }
 
 void TrackingInput::edtCardSNTyping() {
+    // Text typed while an operation runs only waits in the box; the screen is the operation's.
+    if (m_state.door.Busy())
+        return;
     if (!m_runner.SelectedEvent().exists) {
         m_shell.Status(QStringLiteral("Create a new event or sync to download your existing events."), true);
         return;
@@ -106,6 +109,9 @@ void TrackingInput::HandleEnter() {
 }
 
 void TrackingInput::edtCardSNKeyUp(int key, bool bCtrlOnly) {
+    // A check-in in flight still reads the flag; a key typed meanwhile starts nothing new.
+    if (m_state.door.Busy())
+        return;
     m_state.bSkipInvitationCheck = false;
     const bool paste = key == Qt::Key_V && bCtrlOnly;
     if (m_runner.SelectedEvent().requireInvitation) {
@@ -126,7 +132,8 @@ void TrackingInput::edtCardSNKeyUp(int key, bool bCtrlOnly) {
 }
 
 void TrackingInput::btnOKClick() {
-    if (m_state.bLayoutMode)
+    // While another operation runs the flag is still the running check-in's.
+    if (m_state.bLayoutMode || m_state.door.Busy())
         return;
     m_state.bSkipInvitationCheck = false;
     StartTypedCheckIn();
@@ -142,6 +149,10 @@ void TrackingInput::StartTypedCheckIn() {
     // The release of this Enter may reach a box the check-in opens, and the release of the
     // Enter that closes it reaches the entry box: neither may start the check-in again.
     m_bEnterDownInEntryBox = false;
+    // One operation at a time: while another runs, the screen stays its own.
+    if (m_state.door.Busy())
+        return;
+    const Door::Hold busy(m_state.door);
     m_display.ClearCheckInOut(false);
     const QString text = Text();
     if (!m_sValuesToSearch.isEmpty()) {

@@ -65,9 +65,9 @@ UpdaterLocation UpdaterLocation::OfThisProgram() {
             UpdatedByPackageManager()};
 }
 
-SoftwareUpdate::SoftwareUpdate(Shell& shell, const ProgramState& state, ServiceClient& client,
-                               const Clock& clock, QDateTime& dtLastUpdateCheck, QTimer& timer,
-                               UpdateHooks hooks, UpdaterLocation location)
+SoftwareUpdate::SoftwareUpdate(Shell& shell, ProgramState& state, ServiceClient& client, const Clock& clock,
+                               QDateTime& dtLastUpdateCheck, QTimer& timer, UpdateHooks hooks,
+                               UpdaterLocation location)
     : m_shell(shell), m_state(state), m_clock(clock), m_dtLastUpdateCheck(dtLastUpdateCheck),
       m_hooks(std::move(hooks)), m_location(std::move(location)), m_client(client), tmrUpdateCheck(timer),
       m_downloadDeadlineMs(kDownloadDeadlineMs) {
@@ -79,15 +79,25 @@ SoftwareUpdate::SoftwareUpdate(Shell& shell, const ProgramState& state, ServiceC
 void SoftwareUpdate::tmrUpdateCheckTimer() {
     if (!m_hooks.IsMainWindowActive())
         return;
+    // Put off while an operation runs: the check comes again shortly after.
+    if (m_state.door.Busy()) {
+        tmrUpdateCheck.setInterval(kFirstCheckMs);
+        return;
+    }
     tmrUpdateCheck.setInterval(kCheckIntervalMs);
     if (m_dtLastUpdateCheck.secsTo(m_clock.now()) > kOneDaySeconds)
         DoUpdate(true);
+}
+
+void SoftwareUpdate::mmiUpdateClick() {
+    m_state.door.TryRun([this] { DoUpdate(false); });
 }
 
 void SoftwareUpdate::DoUpdate(bool silent) {
     // The waits for the network let timers in: one update at a time.
     if (m_running)
         return;
+    const Door::Hold busy(m_state.door);
     m_running = true;
     QString url, filename, newversion, filepath;
     qint64 filesize = -1;

@@ -36,12 +36,13 @@ class SoftwareUpdate {
 public:
     // Drives the timer, which the main window owns: first tick after 1.5 s, then daily. Asks
     // through the program's one HTTP client.
-    SoftwareUpdate(Shell& shell, const ProgramState& state, ServiceClient& client, const Clock& clock,
+    SoftwareUpdate(Shell& shell, ProgramState& state, ServiceClient& client, const Clock& clock,
                    QDateTime& dtLastUpdateCheck, QTimer& tmrUpdateCheck, UpdateHooks hooks,
                    UpdaterLocation location = UpdaterLocation::OfThisProgram());
 
     void tmrUpdateCheckTimer();
-    void mmiUpdateClick() { DoUpdate(false); }
+    // Does nothing while another operation runs.
+    void mmiUpdateClick();
 
     void DoUpdate(bool silent);
     bool CheckForUpdate(bool silent, const QString& current, QString& url, QString& filename,
@@ -64,7 +65,7 @@ private:
     void ReportNotInstalled(const QString& sBox, const QString& sWhy);
 
     Shell& m_shell;
-    const ProgramState& m_state;
+    ProgramState& m_state;
     const Clock& m_clock;
     QDateTime& m_dtLastUpdateCheck;
     UpdateHooks m_hooks;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void removalClearsTheView();
     void layoutModeRecordsInsteadOfApplying();
     void otherStatusesDoNothing();
+    void cardsPresentedWhileBusyWaitTheirTurn();
 
 private:
     FakePcscApi* m_api = nullptr;
@@ -279,6 +280,45 @@ void TestCardEvents::otherStatusesDoNothing() {
     QVERIFY(m_host.calls.isEmpty());
     QVERIFY(m_shell.statuses.isEmpty());
     QCOMPARE(m_api->CountCalls("Transmit"), 0);
+}
+
+// Another operation holds the door: two cards are read at once but checked in only afterwards,
+// in order, the first although it was taken out before its turn; the screen stays the operation's.
+void TestCardEvents::cardsPresentedWhileBusyWaitTheirTurn() {
+    m_screen->Update([](TrackingScreenState& s) {
+        s.cardSNText = QStringLiteral("B000000001");
+        s.checkedInVisible = true;
+    });
+    {
+        const Door::Hold inFlight(m_state.door);
+        m_events->pcscCardInserted(m_pcsc);
+        m_events->pcscCardRemoved(m_pcsc);
+        m_api->answer = QByteArray::fromHex("410000070000009000");
+        m_events->pcscCardInserted(m_pcsc);
+
+        QCOMPARE(m_api->CountCalls("Transmit"), 2);
+        QCOMPARE(m_events->QueuedCards(), 2);
+        QVERIFY(m_host.calls.isEmpty());
+        QVERIFY(m_shell.statuses.isEmpty());
+        QCOMPARE(m_screen->State().cardSNText, QStringLiteral("B000000001"));
+        QVERIFY(m_screen->State().checkedInVisible);
+        QVERIFY(!m_state.bCardPresent);
+    }
+    // Not inside the operation that ended: each turn comes from the event loop.
+    QVERIFY(m_host.calls.isEmpty());
+    const QStringList turns{
+        "ClearAgentPhoto", "DoShowTrack", "SaveNow", "CheckInOut A000012345||0|0", "FocusCardSN",
+        "ClearAgentPhoto", "DoShowTrack", "SaveNow", "CheckInOut A000000007||0|0"};
+    QTRY_COMPARE(m_host.calls, turns);
+    QCOMPARE(m_events->QueuedCards(), 0);
+    QVERIFY(m_state.bCardPresent);
+    QCOMPARE(m_state.sCurrentCardSN, QStringLiteral("A000000007"));
+    QCOMPARE(m_shell.LastStatus(), QStringLiteral("CardSN A000000007."));
+
+    // The second is still in the reader: its removal clears the view as always.
+    m_events->pcscCardRemoved(m_pcsc);
+    QCOMPARE(m_host.calls.mid(turns.size()), (QStringList{"ClearCheckInOut 1", "FocusCardSN"}));
+    QVERIFY(!m_state.bCardPresent);
 }
 
 QTEST_GUILESS_MAIN(TestCardEvents)

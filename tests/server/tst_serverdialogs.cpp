@@ -24,6 +24,7 @@ private Q_SLOTS:
     void okNeedsBothNameAndPassword_data();
     void okNeedsBothNameAndPassword();
     void okTakesTheEntryAndForgetsThePasswordNextTime();
+    void cancelEmptiesTheEntry_data();
     void cancelEmptiesTheEntry();
     void serverAddressChangesAsTyped();
     void mainWindowShowsTheRealDialogs();
@@ -141,13 +142,32 @@ void TestServerDialogs::okTakesTheEntryAndForgetsThePasswordNextTime() {
     QCOMPARE(dialog.focusWidget(), dialog.edtPassword);
 }
 
+void TestServerDialogs::cancelEmptiesTheEntry_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "cancel";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("window's close button") << "close";
+}
+
+// However the dialog is dismissed, the name kept from before goes with the password.
 void TestServerDialogs::cancelEmptiesTheEntry() {
+    QFETCH(QString, how);
     TfrmUserName dialog;
     dialog.Init();
     dialog.show();
     QTest::keyClicks(dialog.edtUserName, QStringLiteral("host"));
     QTest::keyClicks(dialog.edtPassword, QStringLiteral("pw"));
-    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    dialog.Init();
+    dialog.show();
+    QTest::keyClicks(dialog.edtPassword, QStringLiteral("pw2"));
+    if (how == QLatin1String("cancel"))
+        QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(dialog.edtPassword, Qt::Key_Escape);
+    else
+        dialog.close();
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(mrCancel));
     QVERIFY(dialog.UserName().isEmpty());
     QVERIFY(dialog.Password().isEmpty());

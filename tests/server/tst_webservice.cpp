@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QString kCard = QStringLiteral("A000000007");
@@ -74,6 +75,9 @@ private Q_SLOTS:
     void lookUp();
     void timeOuts_data();
     void timeOuts();
+    void slowUploadIsNoConnectTimeOut();
+    void requestInFlightKeepsItsConnection();
+    void waitEndedFromOutsideIsAnErrorOfItsOwn();
     void tlsRefusesWhatItCannotVerify_data();
     void tlsRefusesWhatItCannotVerify();
     void progressWindowOnlyForLongDeclaredReplies_data();
@@ -337,9 +341,16 @@ void TestWebServiceClient::checkInFailures_data() {
         << QStringList{"Tracking Error|" + failed + "HTTP/1.1 500", question, emptyReply}
         << "Failed to upload data. Invalid XML response. " << -1 << false << true
         << failed + "HTTP/1.1 500 Internal Server Error";
-    QTest::newRow("closed without an answer")
-        << QByteArray(R"({"close": true})") << "" << 0 << QStringList{emptyReply}
-        << "Failed to upload data. Invalid XML response. " << -1 << false << true << QString();
+    // A connection that ends before any answer failed, reset or closed: the offline question comes.
+    const QString noAnswerStatus = failed + "The connection was closed before the server answered.";
+    const QString noAnswer = "Tracking Error|" + noAnswerStatus;
+    QTest::newRow("connection reset, offline Yes")
+        << QByteArray(R"({"reset": true})") << "" << int(mrYes)
+        << QStringList{noAnswer, question, offlineNote} << "Now in offline mode." << -1 << true << true
+        << noAnswerStatus;
+    QTest::newRow("closed without an answer, offline No")
+        << QByteArray(R"({"close": true})") << "" << int(mrNo) << QStringList{noAnswer, question, emptyReply}
+        << "Failed to upload data. Invalid XML response. " << -1 << false << true << noAnswerStatus;
     QTest::newRow("not XML") << QByteArray(R"({"body": "Service Unavailable"})") << "" << 0
                              << QStringList{emptyReply} << "Failed to upload data. Invalid XML response. "
                              << -1 << false << true << QString();
@@ -588,6 +599,46 @@ void TestWebServiceClient::timeOuts() {
     LookUp(kCard);
     QVERIFY(!m_shell.boxes.isEmpty());
     QCOMPARE(m_shell.boxes.first().text, message);
+}
+
+// 1 MB taken at about 256 kB/s: four seconds of upload, long past the connect limit, which ends
+// once the connection is made; from then on the read limit runs, restarted by what moves.
+void TestWebServiceClient::slowUploadIsNoConnectTimeOut() {
+    QueueFault(R"({"read_rate": 262144})");
+    const QList<FormLine> form{{QStringLiteral("data"), QString(1 << 20, QLatin1Char('x')), false}};
+    const ServiceReply reply = m_web->Client().Post(
+        m_service->Url() + QStringLiteral("/api/qvevents/checkinout/"), form, {1000, 8000});
+    QVERIFY2(!reply.Failed(), qPrintable(reply.message));
+    QVERIFY(reply.text.contains(QLatin1String("<ResponseCode>")));
+    QCOMPARE(TestWebService::Field(m_service->Requests().value(0), QStringLiteral("data")).size(), 1 << 20);
+}
+
+// A second request started while the first waits (a timer's) leaves the first one's connection alone.
+void TestWebServiceClient::requestInFlightKeepsItsConnection() {
+    QueueFault(R"({"delay": 1})");
+    ServiceReply inner;
+    QTimer::singleShot(300, [&] { inner = m_web->Client().Get(m_service->Url() + "/photo/2x2.png", {}); });
+    OnlineAttendance a = CardAttendance();
+    QVERIFY(m_web->OnlineAttend(a));
+    QCOMPARE(a.sCheckType, QStringLiteral("CheckIn"));
+    QVERIFY2(!inner.Failed(), qPrintable(inner.message));
+    QVERIFY(inner.body.startsWith("\x89PNG"));
+    QCOMPARE(m_service->Requests().size(), 2);
+    QVERIFY(m_shell.boxes.isEmpty());
+}
+
+// The program quits while a reply is awaited: no reply is no success.
+void TestWebServiceClient::waitEndedFromOutsideIsAnErrorOfItsOwn() {
+    QueueFault(R"({"delay": 2})");
+    ServiceReply reply;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+        reply = m_web->Client().Get(m_service->Url() + "/photo/2x2.png", {});
+    });
+    QCoreApplication::exec();
+    QCOMPARE(reply.error, RequestError::Interrupted);
+    QVERIFY(reply.Failed());
+    QVERIFY(reply.body.isEmpty());
 }
 
 void TestWebServiceClient::tlsRefusesWhatItCannotVerify_data() {

@@ -1,5 +1,7 @@
 #include "TestWebService.h"
 
+#include "core/ProgramState.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,13 @@ QString TestWebService::Url(const QString& listener) const {
 
 QString TestWebService::CAFile() const {
     return m_root + QStringLiteral("/ca.pem");
+}
+
+void TestWebService::SignIn(ProgramState& state) const {
+    state.sServerURL = Url();
+    state.sTrustedCAFile = CAFile();
+    state.sAdminUser = QStringLiteral("host@agency");
+    state.sAdminPassword = QStringLiteral("pw");
 }
 
 void TestWebService::Reset() {

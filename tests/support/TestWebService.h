@@ -7,6 +7,8 @@
 
 // The test web service (web_service.py, started by a CTest fixture) as one test's namespace:
 // its addresses, its state, its fault queue and the requests it received.
+struct ProgramState;
+
 class TestWebService {
 public:
     // A namespace of its own, emptied.
@@ -18,6 +20,10 @@ public:
     QString Url(const QString& listener = QStringLiteral("main")) const;
     // The test CA that issued the main listener's certificate.
     QString CAFile() const;
+
+    // Points the program at the main listener as the settings file would, trusting the test CA,
+    // with the event administrator signed in.
+    void SignIn(ProgramState& state) const;
 
     void Reset();
     void SetState(const QJsonObject& state);

@@ -20,11 +20,12 @@ folder DIR/t/NAME/, which holds
                  "Status", "ExternalID", "PIN", "PhotoUrl", "AdditionalInfo"}}, "sync": {"events":
                  [...], "attendance": [...], "invitations": [...]}}; every key optional
   faults.json    written by the test: a list; each request takes the first entry off:
-                 {"delay": seconds, "close": true, "status": N, "body": text,
-                  "content_type": text (a text body goes in the charset it names), "code": text,
-                  "text": text, "chunked": true,
+                 {"delay": seconds, "close": true, "reset": true (the connection is reset, no
+                  answer), "status": N, "body": text, "content_type": text (a text body goes in
+                  the charset it names), "code": text, "text": text, "chunked": true,
                   "location": address (a 302 redirect there), "size": N (a body of N zero bytes),
-                  "trickle": seconds (the body sent one byte at a time, that long apart)}
+                  "trickle": seconds (the body sent one byte at a time, that long apart),
+                  "read_rate": bytes per second (a POST's body is read that slowly)}
                  ("code"/"text" answer with that envelope; "code": null leaves ResponseCode out)
   requests.jsonl written by the service: one line per request with its method, path, headers
                  and its form fields decoded as the real service decodes them
@@ -315,10 +316,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def read_body(self, length, rate):
+        if not rate:
+            return self.rfile.read(length)
+        # A slow uplink: small reads spaced out.
+        step, body = max(1, int(rate) // 20), b""
+        while len(body) < length:
+            chunk = self.rfile.read(min(step, length - len(body)))
+            if not chunk:
+                break
+            body += chunk
+            time.sleep(0.05)
+        return body
+
     def do_POST(self):
         ns = Namespace(self.root, urllib.parse.urlsplit(self.path).path)
+        fault = ns.take_fault()
         length = int(self.headers.get("Content-Length", "0"))
-        body = self.rfile.read(length).decode("ascii", errors="replace")
+        body = self.read_body(length, fault.get("read_rate")).decode("ascii", errors="replace")
         try:
             fields = decode_form(body)
         except UnicodeDecodeError as error:
@@ -327,7 +342,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "headers": {name: value for name, value in self.headers.items()}})
         route = ROUTES.get(ns.path)
         status, reply = route(ns, dict(fields)) if route else (404, "Not found")
-        self.answer(ns.take_fault(), status, reply)
+        self.answer(fault, status, reply)
 
     def do_GET(self):
         ns = Namespace(self.root, urllib.parse.urlsplit(self.path).path)
@@ -346,6 +361,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answer(self, fault, status, reply, kind="text/xml; charset=utf-8"):
         time.sleep(fault.get("delay", 0))
+        if fault.get("reset"):
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
+            return
         if fault.get("close"):
             self.close_connection = True
             return

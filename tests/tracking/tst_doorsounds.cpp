@@ -23,7 +23,7 @@ const QString kCard = QStringLiteral("A000000007");
 const QString kGuest = QStringLiteral("guest@example.test");
 
 // The door of one test: tables, engine and a recording player behind the door's sounds.
-struct Door {
+struct DoorScene {
     QTemporaryDir dir;
     ScriptedShell shell;
     ProgramState state;
@@ -36,7 +36,7 @@ struct Door {
     FakeServer server;
     CheckInEngine engine{dm, display, state, shell, clock, server};
 
-    Door() {
+    DoorScene() {
         OpenTables(dm);
         state.bOffline = true;
         sounds.SetPlayer(&player);
@@ -75,7 +75,7 @@ struct Door {
     }
 };
 
-using Scenario = std::function<void(Door&)>;
+using Scenario = std::function<void(DoorScene&)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
@@ -93,71 +93,71 @@ void TestDoorSounds::outcomeSounds_data() {
     QTest::addColumn<Scenario>("scenario");
     QTest::addColumn<QStringList>("sounds");
 
-    QTest::newRow("checked in") << Scenario([](Door& d) {
+    QTest::newRow("checked in") << Scenario([](DoorScene& d) {
         d.AddEvent();
         d.Card();
     }) << QStringList{"CheckedIn"};
-    QTest::newRow("checked out") << Scenario([](Door& d) {
+    QTest::newRow("checked out") << Scenario([](DoorScene& d) {
         d.AddEvent({{"RecordCheckout", true}});
         d.CheckedInBefore(600);
         d.Card();
     }) << QStringList{"CheckedOut"};
-    QTest::newRow("recently checked in: asked, then out") << Scenario([](Door& d) {
+    QTest::newRow("recently checked in: asked, then out") << Scenario([](DoorScene& d) {
         d.AddEvent({{"RecordCheckout", true}});
         d.CheckedInBefore(30);
         d.shell.QueueAnswer(mrYes);
         d.Card();
     }) << QStringList{"Question", "CheckedOut"};
-    QTest::newRow("recently checked in: asked, refused") << Scenario([](Door& d) {
+    QTest::newRow("recently checked in: asked, refused") << Scenario([](DoorScene& d) {
         d.AddEvent({{"RecordCheckout", true}});
         d.CheckedInBefore(30);
         d.shell.QueueAnswer(mrNo);
         d.Card();
     }) << QStringList{"Question"};
-    QTest::newRow("not invited, then the guest book") << Scenario([](Door& d) {
+    QTest::newRow("not invited, then the guest book") << Scenario([](DoorScene& d) {
         d.AddEvent({{"RequireInvitation", true}});
         d.shell.QueueAnswer(mrYes);
         d.shell.guestBookAnswers.enqueue({mrOk, {kGuest, "Zoë", "Martin", "", "", ""}});
         d.Typed(kGuest);
     }) << QStringList{"Question", "Question", "CheckedIn"};
-    QTest::newRow("PIN asked, then checked in online") << Scenario([](Door& d) {
+    QTest::newRow("PIN asked, then checked in online") << Scenario([](DoorScene& d) {
         d.state.bOffline = false;
         d.AddEvent({{"RequirePINVerification", true}});
         d.shell.pinAnswers.enqueue({mrOk, QStringLiteral("1234")});
         d.Card();
     }) << QStringList{"Question", "CheckedIn"};
-    QTest::newRow("PIN not given") << Scenario([](Door& d) {
+    QTest::newRow("PIN not given") << Scenario([](DoorScene& d) {
         d.state.bOffline = false;
         d.AddEvent({{"RequirePINVerification", true}});
         d.Card();
     }) << QStringList{"Question", "Error"};
-    QTest::newRow("typed without a card at a PIN event") << Scenario([](Door& d) {
+    QTest::newRow("typed without a card at a PIN event") << Scenario([](DoorScene& d) {
         d.AddEvent({{"RequirePINVerification", true}});
         d.Typed(kGuest);
     }) << QStringList{"Error"};
-    QTest::newRow("closed registration refuses") << Scenario([](Door& d) {
+    QTest::newRow("closed registration refuses") << Scenario([](DoorScene& d) {
         d.AddEvent({{"RegistrationType", "Closed"}});
         d.Card();
     }) << QStringList{"Error"};
-    QTest::newRow("placeholder refused") << Scenario([](Door& d) {
+    QTest::newRow("placeholder refused") << Scenario([](DoorScene& d) {
         d.AddEvent();
         d.Typed(QStringLiteral("None"));
     }) << QStringList{"Error"};
-    QTest::newRow("blank refused") << Scenario([](Door& d) {
+    QTest::newRow("blank refused") << Scenario([](DoorScene& d) {
         d.AddEvent();
         d.engine.CheckInOut(QString(), QString(), true, false);
     }) << QStringList{"Error"};
-    QTest::newRow("layout mode: silent") << Scenario([](Door& d) {
+    QTest::newRow("layout mode: silent") << Scenario([](DoorScene& d) {
         d.AddEvent();
         d.state.bLayoutMode = true;
         d.Card();
     }) << QStringList();
-    QTest::newRow("during a draw: silent") << Scenario([](Door& d) {
+    QTest::newRow("during a draw: silent") << Scenario([](DoorScene& d) {
         d.AddEvent();
         d.state.bDrawingInProgress = true;
         d.Card();
     }) << QStringList();
-    QTest::newRow("sounds turned off") << Scenario([](Door& d) {
+    QTest::newRow("sounds turned off") << Scenario([](DoorScene& d) {
         d.AddEvent({{"RecordCheckout", true}});
         d.CheckedInBefore(30);
         d.state.bSounds = false;
@@ -169,7 +169,7 @@ void TestDoorSounds::outcomeSounds_data() {
 void TestDoorSounds::outcomeSounds() {
     QFETCH(Scenario, scenario);
     QFETCH(QStringList, sounds);
-    Door door;
+    DoorScene door;
     scenario(door);
     QCOMPARE(door.player.played, sounds);
 }

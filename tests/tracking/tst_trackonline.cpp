@@ -45,11 +45,7 @@ void TestTrackOnline::init() {
     m_window = new TfrmMain(m_state, m_clock);
     m_window->CreateSecondaryWindows();
     QuietStartup(*m_window);
-    // As the settings file would name them.
-    m_state.sServerURL = m_service->Url();
-    m_state.sTrustedCAFile = m_service->CAFile();
-    m_state.sAdminUser = QStringLiteral("host@agency");
-    m_state.sAdminPassword = QStringLiteral("pw");
+    m_service->SignIn(m_state);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     AddRecord(m_window->Data().cdsEvents, {{"EventID", "EV-1"},

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void ctrlVChecksInPastedText();
     void okButtonClearsSkipFlagAndIsIdleInLayoutMode();
     void keyReleaseClearsSkipFlag();
+    void typingWhileTheDoorIsBusyStartsNothing();
     void enableCardSNField_data();
     void enableCardSNField();
     void clearCheckInOut_data();
@@ -250,6 +251,30 @@ void TestTrackView::keyReleaseClearsSkipFlag() {
     m_state.bSkipInvitationCheck = true;
     QTest::keyClick(m_view->edtCardSN, Qt::Key_Shift);
     QVERIFY(!m_state.bSkipInvitationCheck);
+}
+
+// Another operation holds the door: what is typed waits in the box, Enter and Ctrl+V start no
+// second check-in, and the skip flag the running one reads stays; afterwards Enter works again.
+void TestTrackView::typingWhileTheDoorIsBusyStartsNothing() {
+    m_state.bSkipInvitationCheck = true;
+    m_shell.Clear();
+    // The entry box's own paste is not the window's concern here; only the check-in it would start.
+    QApplication::clipboard()->clear();
+    {
+        const Door::Hold inFlight(m_state.door);
+        QTest::keyClicks(m_view->edtCardSN, QStringLiteral("A000000007"));
+        QTest::keyClick(m_view->edtCardSN, Qt::Key_Return);
+        QTest::keyClick(m_view->edtCardSN, Qt::Key_V, Qt::ControlModifier);
+        m_input->btnOKClick();
+        QVERIFY(m_runner->calls.isEmpty());
+        QVERIFY(m_state.bSkipInvitationCheck);
+        QVERIFY(m_shell.statuses.isEmpty());
+    }
+    QCOMPARE(m_view->edtCardSN->text(), QStringLiteral("A000000007"));
+    QTest::keyClick(m_view->edtCardSN, Qt::Key_Shift);
+    QTest::keyClick(m_view->edtCardSN, Qt::Key_Return);
+    QCOMPARE(m_runner->calls.size(), 1);
+    QCOMPARE(m_runner->calls.first().sCardSN, QStringLiteral("A000000007"));
 }
 
 void TestTrackView::enableCardSNField_data() {
