@@ -1,10 +1,10 @@
 #include "events/EventLifecycle.h"
 
 #include "core/Clock.h"
+#include "core/ServerCalls.h"
 #include "core/Shell.h"
 #include "events/FrozenViews.h"
 #include "events/WizardFlow.h"
-#include "server/ServerCalls.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 

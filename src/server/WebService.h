@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/ServerCalls.h"
 #include "photos/PhotoDownloader.h"
 #include "server/CardHolderLookup.h"
 #include "server/EventSync.h"
 #include "server/OnlineCheckIn.h"
-#include "server/ServerCalls.h"
 #include "server/ServiceClient.h"
 
 class Clock;
