@@ -1,9 +1,9 @@
 #include "tracking/AttendanceView.h"
 
 #include "core/ProgramState.h"
-#include "events/FieldEditing.h"
 #include "events/MemoEdit.h"
 #include "store/DataModule.h"
+#include "store/FieldEditing.h"
 #include "tracking/CursorTableView.h"
 #include "tracking/ListSearch.h"
 #include "tracking/ListSearchBar.h"
