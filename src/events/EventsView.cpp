@@ -5,13 +5,13 @@
 #include "core/Shell.h"
 #include "core/WizardAnswers.h"
 #include "events/EventLifecycle.h"
-#include "events/MemoEdit.h"
 #include "events/NamedWidgets.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 #include "store/FieldEditing.h"
 #include "tracking/CursorTableView.h"
 #include "tracking/EventsListModel.h"
+#include "ui/MemoEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
