@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -41,12 +40,6 @@ std::vector<double> MeasureRoundTrips(CheckInEngine& engine, const TrackingScree
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     return ms;
-}
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 struct Wait {
