@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Sourced by the updater's test scripts. Their arguments: the updater, a library that, preloaded,
 # stands for a file system without an atomic swap, and the install step's manifest writer.
 # Gives them a temporary folder (removed at the end) with a private download folder, and
