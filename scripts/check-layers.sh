@@ -37,6 +37,11 @@ while IFS=: read -r file line text; do
     rel=${file#"$src"/}
     from=${rel%%/*}
     to=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^/"]*\)\/.*/\1/p' <<<"$text")
+    if [[ $to == .* ]]; then
+        echo "src/$rel:$line: a relative include hides which folder it reaches: name the folder"
+        status=1
+        continue
+    fi
     [[ -z $to || $to == "$from" || -z ${floor[$to]+set} || -z ${floor[$from]+set} ]] && continue
     if ((floor[$to] >= floor[$from])); then
         echo "src/$rel:$line: $from includes $to, which is not below it"
