@@ -2,18 +2,34 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 
 namespace {
 bool IsBlank(char16_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// What each ASCII character may be in a plain name: kStart may open it, kFollow continue it.
+enum : unsigned char { kStart = 1, kFollow = 2 };
+
+constexpr std::array<unsigned char, 128> NameClasses() {
+    std::array<unsigned char, 128> classes{};
+    for (int c = 0; c < 128; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool follow = start || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        classes[size_t(c)] = static_cast<unsigned char>((start ? kStart : 0) | (follow ? kFollow : 0));
+    }
+    return classes;
+}
+
+constexpr std::array<unsigned char, 128> kNameClasses = NameClasses();
+
 bool IsNameStart(char16_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return c < 128 && (kNameClasses[c] & kStart);
 }
 
 bool IsNameChar(char16_t c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    return c < 128 && (kNameClasses[c] & kFollow);
 }
 
 bool IsXmlCodePoint(char32_t c) {
@@ -74,8 +90,15 @@ PlainXmlReader::Token PlainXmlReader::GiveUp() {
     return Token::GaveUp;
 }
 
+// Compared here rather than through QStringView: it runs several times for every tag.
 bool PlainXmlReader::LooksAt(QLatin1String text) const {
-    return m_size - m_at >= text.size() && QStringView(m_text + m_at, text.size()) == text;
+    if (m_size - m_at < text.size())
+        return false;
+    const char* wanted = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (m_text[m_at + i].unicode() != static_cast<unsigned char>(wanted[i]))
+            return false;
+    return true;
 }
 
 void PlainXmlReader::SkipBlanks() {

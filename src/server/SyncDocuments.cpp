@@ -325,7 +325,7 @@ template <typename Reader> ReplyRecord ReadRecord(Reader& xml, const QStringList
     while (xml.readNextStartElement()) {
         const qsizetype at = IndexOfName(names, xml.name(), hint);
         if (at >= 0 && !record.Has(at)) {
-            record.SetValue(at, ElementText(xml));
+            record.SetValue(at, ElementText(xml), names.size());
             hint = at + 1;
         } else {
             xml.skipCurrentElement();
@@ -499,9 +499,11 @@ bool ReplyRecord::Has(qsizetype index) const {
     return Value(index).has_value();
 }
 
-void ReplyRecord::SetValue(qsizetype index, const QString& text) {
-    if (!m_present)
+void ReplyRecord::SetValue(qsizetype index, const QString& text, qsizetype room) {
+    if (!m_present) {
         m_present = std::make_unique<std::vector<Present>>();
+        m_present->reserve(size_t(room));
+    }
     m_present->push_back({index, text});
 }
 

@@ -56,15 +56,16 @@ void RowEncoder::AddBytes(const char* data, int size) {
 
 // Plain ASCII, most of what is stored, is copied as it is; anything else is converted whole.
 void RowEncoder::AddText(const QString& text) {
-    const size_t start = m_payload.size();
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            m_payload.resize(start);
-            const QByteArray utf8 = text.toUtf8();
-            return AddBytes(utf8.constData(), int(utf8.size()));
-        }
-        m_payload.push_back(char(c.unicode()));
+    const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    const size_t size = size_t(text.size());
+    if (std::any_of(chars, chars + size, [](char16_t c) { return c >= 0x80; })) {
+        const QByteArray utf8 = text.toUtf8();
+        return AddBytes(utf8.constData(), int(utf8.size()));
     }
+    const size_t start = m_payload.size();
+    m_payload.resize(start + size);
+    std::transform(chars, chars + size, m_payload.begin() + std::ptrdiff_t(start),
+                   [](char16_t c) { return char(c); });
     m_ends.push_back(quint32(m_payload.size()));
 }
 
