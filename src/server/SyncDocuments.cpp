@@ -488,10 +488,15 @@ SyncReply ReadSyncReply(const QString& text) {
 }
 
 std::optional<QString> ReplyRecord::Value(qsizetype index) const {
-    if (m_present)
-        for (const Present& value : *m_present)
-            if (value.index == index)
-                return value.text;
+    if (!m_present)
+        return std::nullopt;
+    // The service sends every element in its place: the value is mostly where its index says.
+    const std::vector<Present>& present = *m_present;
+    if (size_t(index) < present.size() && present[size_t(index)].index == index)
+        return present[size_t(index)].text;
+    for (const Present& value : present)
+        if (value.index == index)
+            return value.text;
     return std::nullopt;
 }
 

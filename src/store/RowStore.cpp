@@ -56,7 +56,8 @@ void RowEncoder::AddBytes(const char* data, int size) {
 
 // Plain ASCII, most of what is stored, is copied as it is; anything else is converted whole.
 void RowEncoder::AddText(const QString& text) {
-    const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    // constData, not utf16: a text that refers into a reply would be copied to end it with a null.
+    const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
     const size_t size = size_t(text.size());
     if (std::any_of(chars, chars + size, [](char16_t c) { return c >= 0x80; })) {
         const QByteArray utf8 = text.toUtf8();
