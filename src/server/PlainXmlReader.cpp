@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 bool IsBlank(char16_t c) {
@@ -222,6 +223,8 @@ PlainXmlReader::Token PlainXmlReader::ReadStartTag() {
 
 PlainXmlReader::Token PlainXmlReader::ReadEndTag() {
     m_at += 2;
+    if (ClosesOpenElementAtOnce())
+        return Token::EndElement;
     QStringView name;
     if (!ReadName(&name))
         return GiveUp();
@@ -232,6 +235,22 @@ PlainXmlReader::Token PlainXmlReader::ReadEndTag() {
     m_name = name;
     m_open.pop_back();
     return Token::EndElement;
+}
+
+// Mostly an end tag is the open element's name and '>' at once; checked as one block, that
+// name is not read again character by character.
+bool PlainXmlReader::ClosesOpenElementAtOnce() {
+    if (m_open.empty())
+        return false;
+    const QStringView open = m_open.back();
+    const qsizetype end = m_at + open.size();
+    if (end >= m_size || m_text[end] != QLatin1Char('>') ||
+        std::memcmp(m_text + m_at, open.data(), size_t(open.size()) * sizeof(QChar)) != 0)
+        return false;
+    m_at = end + 1;
+    m_name = open;
+    m_open.pop_back();
+    return true;
 }
 
 // Plain ASCII names without a namespace prefix; anything else is left to the full reader.
@@ -251,6 +270,11 @@ bool PlainXmlReader::ReadName(QStringView* name) {
 // Attributes are checked and passed over: the replies' readers use none. Values holding a
 // reference are left to the full reader.
 bool PlainXmlReader::SkipAttributes(bool* selfClosing) {
+    if (!AtEnd() && m_text[m_at] == QLatin1Char('>')) { // most tags have none
+        ++m_at;
+        *selfClosing = false;
+        return true;
+    }
     std::vector<QStringView> seen;
     for (;;) {
         const qsizetype before = m_at;
