@@ -76,6 +76,9 @@ void RowEncoder::AddValue(const QVariant& value, FieldType type) {
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
+        // A text is read where the value holds it, not copied out first.
+        if (value.typeId() == QMetaType::QString)
+            return AddText(*static_cast<const QString*>(value.constData()));
         return AddText(value.toString());
     case FieldType::Boolean: {
         const char flag = value.toBool() ? 1 : 0;
