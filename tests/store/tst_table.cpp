@@ -36,6 +36,8 @@ private Q_SLOTS:
     void freshCloneStandsOnFirstRecord();
     void deletingEveryRecordKeepsLookupsWorking();
     void batchTellsEachCursorOnceAndKeepsItsRecord();
+    void lookupsBuiltAtOnceFindWhatRowByRowFind_data();
+    void lookupsBuiltAtOnceFindWhatRowByRowFind();
 };
 
 void TestTable::fieldsAreTypedCutAndNullable() {
@@ -574,6 +576,56 @@ void TestTable::batchTellsEachCursorOnceAndKeepsItsRecord() {
     QCOMPARE(cards.size(), 101);
     QCOMPARE(cards.first(), QString("B99"));
     QCOMPARE(cards.last(), QString("B0"));
+}
+
+void TestTable::lookupsBuiltAtOnceFindWhatRowByRowFind_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("card"); // of the record found; empty: none
+    QTest::newRow("event and card") << "EventID;CardSN" << QVariantList{"E2", "c3"} << "C3";
+    QTest::newRow("event and accented e-mail")
+        << "EventID;EmailAddress" << QVariantList{"E1", "ZOË@MAIL.COM"} << "C4";
+    QTest::newRow("card, e-mail and a null")
+        << "EventID;CardSN;EmailAddress" << QVariantList{"E1", "C2", ""} << "C2";
+    QTest::newRow("event alone") << "EventID" << QVariantList{"E2"} << "C1";
+    QTest::newRow("number") << "AttendanceID" << QVariantList{5} << "C4";
+    QTest::newRow("no such card") << "EventID;CardSN" << QVariantList{"E1", "C3"} << "";
+}
+
+// A table refilled in one batch builds its look-ups once at the end, hashing each field of a
+// row once for all of them; they must find what look-ups kept up row by row find.
+void TestTable::lookupsBuiltAtOnceFindWhatRowByRowFind() {
+    QFETCH(QString, keys);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, card);
+    const QStringList keySets{"EventID", "AttendanceID", "EventID;CardSN", "EventID;EmailAddress",
+                              "EventID;CardSN;EmailAddress"};
+    const auto fill = [](Cursor& attendance) {
+        AddAttendance(attendance, "E1", "C0", "ann@mail.com");
+        AddAttendance(attendance, "E2", "C1", "bob@mail.com");
+        AddAttendance(attendance, "E1", "C2", QVariant());
+        AddAttendance(attendance, "E2", "C3", "bob@mail.com");
+        AddAttendance(attendance, "E1", "C4", "zoë@mail.com");
+    };
+    Table kept(TableDefinitions::Attendance());
+    Table refilled(TableDefinitions::Attendance());
+    for (Table* table : {&kept, &refilled}) {
+        table->CreateDataSet();
+        for (const QString& keySet : keySets)
+            table->PrepareLookup(keySet);
+    }
+    fill(kept);
+    {
+        const ChangeBatch batch(refilled);
+        auto writer = refilled.Clone();
+        fill(*writer);
+    }
+    for (Table* table : {&kept, &refilled}) {
+        const bool found = table->Locate(keys, values, LocateMode::CaseInsensitive);
+        QCOMPARE(found, !card.isEmpty());
+        if (found)
+            QCOMPARE(table->FieldByName("CardSN").AsString(), card);
+    }
 }
 
 #include "tst_table.moc"
