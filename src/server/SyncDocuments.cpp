@@ -1,12 +1,12 @@
 #include "server/SyncDocuments.h"
 
 #include "server/PlainXmlReader.h"
+#include "server/PlainXmlWriter.h"
 #include "server/ServiceXml.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace {
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
@@ -84,13 +84,13 @@ template <typename Write> void ForEachPending(Table& table, Write write) {
 
 // A list element holding one record element per pending record; left out when none is pending.
 template <typename Write>
-void WriteList(QXmlStreamWriter& xml, Table& table, const char* list, const char* record, Write write) {
+void WriteList(PlainXmlWriter& xml, Table& table, const char* list, const char* record, Write write) {
     bool opened = false;
     ForEachPending(table, [&](Cursor& cursor) {
         if (!opened)
-            xml.writeStartElement(QLatin1String(list));
+            xml.writeStartElement(list);
         opened = true;
-        xml.writeStartElement(QLatin1String(record));
+        xml.writeStartElement(record);
         write(cursor);
         xml.writeEndElement();
     });
@@ -98,19 +98,18 @@ void WriteList(QXmlStreamWriter& xml, Table& table, const char* list, const char
         xml.writeEndElement();
 }
 
-void WriteEvent(QXmlStreamWriter& xml, Cursor& cursor) {
+void WriteEvent(PlainXmlWriter& xml, Cursor& cursor) {
     const FieldIndexes index(cursor);
     for (const Written& element : kEventElements)
-        xml.writeTextElement(QLatin1String(element.element),
-                             WrittenValue(cursor, index(element.field), element.kind));
+        xml.writeTextElement(element.element, WrittenValue(cursor, index(element.field), element.kind));
 }
 
 // The attendee goes by card serial number alone, or by e-mail address with name, company and
 // telephone.
-void WriteAttendance(QXmlStreamWriter& xml, Cursor& cursor) {
+void WriteAttendance(PlainXmlWriter& xml, Cursor& cursor) {
     const auto text = [&](const char* field) { return cursor.FieldByName(QLatin1String(field)); };
     const auto write = [&](const char* element, const char* field) {
-        xml.writeTextElement(QLatin1String(element), text(field).AsString());
+        xml.writeTextElement(element, text(field).AsString());
     };
     write("QvEventID", "EventID");
     if (!text("CardSN").IsNull()) {
@@ -125,29 +124,28 @@ void WriteAttendance(QXmlStreamWriter& xml, Cursor& cursor) {
             write("Telephone", "Telephone");
     }
     xml.writeTextElement(
-        QStringLiteral("UTCCheckIn"),
+        "UTCCheckIn",
         WrittenValue(cursor, cursor.Def().FieldIndex(QStringLiteral("UTCCheckIn")), Kind::DateTime));
     write("CheckInMethod", "CheckInMethod");
     if (!text("UTCCheckOut").IsNull())
-        xml.writeTextElement(QStringLiteral("UTCCheckOut"),
-                             QvDateTimeToString(text("UTCCheckOut").AsDateTime()));
+        xml.writeTextElement("UTCCheckOut", QvDateTimeToString(text("UTCCheckOut").AsDateTime()));
     if (!text("Notes").IsNull())
         write("Notes", "Notes");
 }
 
-void WriteInvitation(QXmlStreamWriter& xml, Cursor& cursor) {
+void WriteInvitation(PlainXmlWriter& xml, Cursor& cursor) {
     const auto text = [&](const char* field) { return cursor.FieldByName(QLatin1String(field)).AsString(); };
     const auto orNone = [&](const char* field) {
         const QString value = text(field);
         return value.isEmpty() ? QStringLiteral("None") : value;
     };
-    xml.writeTextElement(QStringLiteral("QvEventID"), text("EventID"));
-    xml.writeTextElement(QStringLiteral("CardSN"), orNone("CardSN"));
-    xml.writeTextElement(QStringLiteral("ExternalID"), text("ExternalID"));
-    xml.writeTextElement(QStringLiteral("EmailAddress"), orNone("EmailAddress"));
-    xml.writeTextElement(QStringLiteral("UserName"), orNone("UserName"));
-    xml.writeTextElement(QStringLiteral("RegistrationDate"), text("RegistrationDate"));
-    xml.writeTextElement(QStringLiteral("Deleted"), ConvertBoolean(text("Deleted")));
+    xml.writeTextElement("QvEventID", text("EventID"));
+    xml.writeTextElement("CardSN", orNone("CardSN"));
+    xml.writeTextElement("ExternalID", text("ExternalID"));
+    xml.writeTextElement("EmailAddress", orNone("EmailAddress"));
+    xml.writeTextElement("UserName", orNone("UserName"));
+    xml.writeTextElement("RegistrationDate", text("RegistrationDate"));
+    xml.writeTextElement("Deleted", ConvertBoolean(text("Deleted")));
 }
 
 // ---- the reply ----------------------------------------------------------------------------------
@@ -403,8 +401,8 @@ QString SyncRequestDocument(DataModule& dm) {
 
 QString SyncRequestDocument(DataModule& dm, CarriedRecords& carried) {
     QString text = kDeclaration;
-    QXmlStreamWriter xml(&text);
-    xml.writeStartElement(QStringLiteral("Data"));
+    PlainXmlWriter xml(&text);
+    xml.writeStartElement("Data");
     WriteList(xml, dm.cdsEvents, "UploadEvents", "Event", [&](Cursor& c) { WriteEvent(xml, c); });
     WriteList(xml, dm.cdsAttendance, "UploadBatchedAttendances", "Attendance", [&](Cursor& c) {
         WriteAttendance(xml, c);
@@ -420,6 +418,7 @@ QString SyncRequestDocument(DataModule& dm, CarriedRecords& carried) {
 
 QString CarriedRecordKey(Cursor& cursor) {
     QString key;
+    key.reserve(256); // room for most records at once
     const QList<FieldDef>& fields = cursor.Def().fields;
     for (int i = 0; i < fields.size(); ++i) {
         if (fields.at(i).calculated)
