@@ -6,24 +6,27 @@
 //   AttendanceCsv csv(dm.cdsAttendance, dm.cdsInvitations, sEventID);
 //   if (csv.WriteTo(file) != CsvWriteResult::Written) ...
 //
-// It reads through cursors of its own: the lists' rows, orderings and filters stay as they are.
+// It reads the tables' stored rows as they are: the lists' rows, orderings and filters stay
+// as they are, and an event of many thousand check-ins is written in a blink.
 
 #include "store/Conversions.h"
+#include "store/RowScan.h"
 
+#include <QByteArray>
 #include <QString>
-#include <memory>
+#include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
-class Cursor;
 class QIODevice;
 class Table;
-enum class LocateMode;
 
-// A field as written: quoted, with inner quotes doubled, only when it holds a comma, a double
-// quote or a line break, so that it stays one column; one that begins with =, +, -, @, a tab
-// or a carriage return gets a leading apostrophe, so that a spreadsheet shows it as text.
-QString CsvField(const QString& sText);
+// Appends a field (UTF-8) as written: quoted, with inner quotes doubled, only when it holds a
+// comma, a double quote or a line break, so that it stays one column; one that begins with
+// =, +, -, @, a tab or a carriage return gets a leading apostrophe, so that a spreadsheet
+// shows it as text.
+void AppendCsvField(std::string& line, QByteArrayView text);
 
 enum class CsvWriteResult { Written, HeaderFailed, LineFailed };
 
@@ -38,46 +41,42 @@ public:
     CsvWriteResult WriteTo(QIODevice& file);
 
 private:
-    // Where the attendance fields the export reads sit in the table.
-    struct Fields {
-        int firstName, lastName, externalID, cardSN, emailAddress, checkIn, checkOut;
+    // Where the fields the export reads sit in the tables.
+    struct AttendanceFields {
+        int eventID, firstName, lastName, externalID, cardSN, emailAddress, checkIn, checkOut;
     };
-    struct InvitationRule {
-        const char* keyField;
-        QString value;
-        LocateMode mode;
+    struct InvitationFields {
+        int eventID, deleted, externalID, registrationDate;
     };
+    static AttendanceFields AttendanceFieldsOf(const RowScan& rows);
+    static InvitationFields InvitationFieldsOf(const RowScan& rows);
+    // A look-up of the event's invitations and the value to look for.
+    using InvitationRule = std::pair<FirstRowLookup&, QByteArrayView>;
 
-    QString Line();
-    QString Name();
+    // The event's rows with a check-in, in the order they were added.
+    std::vector<quint32> CheckInRows() const;
+    void AppendLine(quint32 row, std::string& line);
+    void AppendName(quint32 row, std::string& line);
+    void AppendMemberID(quint32 row, std::string& line);
+    void AppendInvitationDate(quint32 row, std::string& line);
+    void AppendLocalTime(quint32 row, int field, std::string& line);
     // The row's card number; empty for "None" and the like, which name no card.
-    QString Card();
-    QString MemberID();
-    QString InvitationDate();
-    QString LocalTimeText(int field);
+    QByteArrayView Card(quint32 row) const;
     // The wanted field of the first invitation found by the first rule that yields a text.
-    QString FromInvitations(std::initializer_list<InvitationRule> rules, int wantedField);
-    // Moves the invitations' cursor to the first invitation the rule finds; false when none.
-    bool LocateInvitation(const InvitationRule& rule);
-    QString Text(int field);
+    QByteArrayView FromInvitations(std::initializer_list<InvitationRule> rules, int wantedField);
+    // The cell built so far, or "Unknown" when it is empty.
+    void AppendCellOrUnknown(std::string& line);
 
-    std::unique_ptr<Cursor> m_attendance;
-    std::unique_ptr<Cursor> m_invitations;
-    Fields m_fields;
-    int m_invitationExternalID;
-    int m_registrationDate;
-    QString m_sEventID;
-    bool m_bAnyAttendance = false;
+    RowScan m_attendance;
+    RowScan m_invitations;
+    AttendanceFields m_fields;
+    InvitationFields m_invitationFields;
+    QByteArray m_eventID;
+    // The event's invitations by each key a line may look them up by; "first" means first
+    // in the order the invitations were added.
+    FirstRowLookup m_byMemberID, m_byCard, m_byEmail;
+    // Rows lie scattered over memory: each is asked for this many rows ahead.
+    static constexpr size_t kRowsAhead = 8;
     DisplayDateTimes m_times;
-    // The last look-up and its outcome: a line often asks the same one twice (member ID, then
-    // invitation date), and the cursor still stands where it left it.
-    struct LastLookup {
-        const char* keyField = nullptr;
-        QString value;
-        LocateMode mode{};
-        bool found = false;
-    };
-    LastLookup m_lastLookup;
-    // The texts of the current attendance record read so far (a line reads some of them twice).
-    std::vector<std::pair<int, QString>> m_recordTexts;
+    std::string m_cell; // one cell as it is put together, kept to save its memory
 };

@@ -7,21 +7,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 
-// The day count's wall-clock fields.
-void DayCountFields(double dt, QDate* date, QTime* time) {
+// A day count's day (counted from day zero) and its time of day in whole milliseconds.
+struct DayAndTime {
+    qint64 day;
+    int ms;
+};
+DayAndTime SplitDayCount(double dt) {
     const double whole = std::trunc(dt);
     qint64 ms = std::llround(std::fabs(dt - whole) * kMsPerDay);
-    *date = kDayZero.addDays(qint64(whole));
+    qint64 day = qint64(whole);
     if (ms >= kMsPerDay) {
-        *date = date->addDays(dt < 0 ? -1 : 1);
+        day += dt < 0 ? -1 : 1;
         ms -= kMsPerDay;
     }
-    *time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    return {day, int(ms)};
+}
+
+// The day count's wall-clock fields.
+void DayCountFields(double dt, QDate* date, QTime* time) {
+    const DayAndTime split = SplitDayCount(dt);
+    *date = kDayZero.addDays(split.day);
+    *time = QTime::fromMSecsSinceStartOfDay(split.ms);
 }
 
 // The day count's wall-clock fields in a date-time for which no zone is looked up.
@@ -72,8 +84,11 @@ QString DateTimeToDisplayString(double dtValue) {
 
 struct DisplayDateTimes::Piece {
     enum Kind { Text, Hour12, Hour24, Minute, Second, AmPmUpper, AmPmLower } kind;
-    bool padded = false;
-    QString text;
+    explicit Piece(Kind pieceKind, bool isPadded = false) : kind(pieceKind), padded(isPadded) {}
+    bool padded;
+    QString text;      // a Text piece's text; an AM/PM piece's morning word
+    QString afternoon; // an AM/PM piece's afternoon word
+    QByteArray utf8, afternoonUtf8;
 };
 
 namespace {
@@ -94,7 +109,7 @@ std::vector<QTime> ProbeTimes() {
 bool TakeApart(const QString& format, std::vector<Piece>* pieces) {
     const auto text = [pieces](const QString& literal) {
         if (pieces->empty() || pieces->back().kind != Piece::Text)
-            pieces->push_back({Piece::Text, false, QString()});
+            pieces->push_back(Piece(Piece::Text));
         pieces->back().text += literal;
     };
     for (qsizetype i = 0; i < format.size();) {
@@ -121,10 +136,10 @@ bool TakeApart(const QString& format, std::vector<Piece>* pieces) {
                                      : letter == 'H' ? Piece::Hour24
                                      : letter == 'm' ? Piece::Minute
                                                      : Piece::Second;
-            pieces->push_back({kind, run >= 2, QString()});
+            pieces->push_back(Piece(kind, run >= 2));
             i += std::min<qsizetype>(run, 2);
         } else if (letter == 'a' || letter == 'A') {
-            pieces->push_back({letter == 'A' ? Piece::AmPmUpper : Piece::AmPmLower, false, QString()});
+            pieces->push_back(Piece(letter == 'A' ? Piece::AmPmUpper : Piece::AmPmLower));
             const bool withP = i + 1 < format.size() && format.at(i + 1).toLower() == QLatin1Char('p');
             i += withP ? 2 : 1;
         } else if (c.isLetter()) {
@@ -137,17 +152,41 @@ bool TakeApart(const QString& format, std::vector<Piece>* pieces) {
     return true;
 }
 
-void AppendNumber(QString& text, int number, bool padded) {
+template <typename Out> void AppendNumber(Out& text, int number, bool padded) {
     if (padded || number >= 10)
-        text += QLatin1Char(char('0' + number / 10));
-    text += QLatin1Char(char('0' + number % 10));
+        text += char('0' + number / 10);
+    text += char('0' + number % 10);
+}
+
+void AppendWord(QString& text, const Piece& piece, bool afternoon) {
+    text += afternoon ? piece.afternoon : piece.text;
+}
+void AppendWord(std::string& text, const Piece& piece, bool afternoon) {
+    const QByteArray& word = afternoon ? piece.afternoonUtf8 : piece.utf8;
+    text.append(word.constData(), size_t(word.size()));
+}
+
+bool TwelveHours(const std::vector<Piece>& pieces) {
+    return std::any_of(pieces.begin(), pieces.end(), [](const Piece& piece) {
+        return piece.kind == Piece::AmPmUpper || piece.kind == Piece::AmPmLower;
+    });
 }
 } // namespace
 
 DisplayDateTimes::DisplayDateTimes(const QLocale& locale, const QString& timeFormat)
-    : m_locale(locale), m_timeFormat(timeFormat), m_am(m_locale.amText()), m_pm(m_locale.pmText()) {
+    : m_locale(locale), m_timeFormat(timeFormat) {
     if (!TakeApart(m_timeFormat, &m_pieces))
         m_pieces.clear();
+    m_twelveHours = TwelveHours(m_pieces);
+    for (Piece& piece : m_pieces) {
+        const bool upper = piece.kind == Piece::AmPmUpper;
+        if (upper || piece.kind == Piece::AmPmLower) {
+            piece.text = upper ? m_locale.amText().toUpper() : m_locale.amText().toLower();
+            piece.afternoon = upper ? m_locale.pmText().toUpper() : m_locale.pmText().toLower();
+        }
+        piece.utf8 = piece.text.toUtf8();
+        piece.afternoonUtf8 = piece.afternoon.toUtf8();
+    }
     for (const QTime& probe : ProbeTimes())
         if (!m_pieces.empty() && TimeText(probe) != m_locale.toString(probe, m_timeFormat))
             m_pieces.clear();
@@ -155,58 +194,82 @@ DisplayDateTimes::DisplayDateTimes(const QLocale& locale, const QString& timeFor
 
 DisplayDateTimes::~DisplayDateTimes() = default;
 
-QString DisplayDateTimes::TimeText(const QTime& time) const {
-    if (m_pieces.empty())
-        return m_locale.toString(time, m_timeFormat);
-    const bool twelveHours = std::any_of(m_pieces.begin(), m_pieces.end(), [](const Piece& piece) {
-        return piece.kind == Piece::AmPmUpper || piece.kind == Piece::AmPmLower;
-    });
-    QString text;
-    text.reserve(16);
+template <typename Out> void DisplayDateTimes::AppendTime(int msOfDay, Out& text) const {
+    const int hour = msOfDay / 3600000;
+    const int minute = msOfDay / 60000 % 60;
+    const int second = msOfDay / 1000 % 60;
     for (const Piece& piece : m_pieces) {
         switch (piece.kind) {
         case Piece::Text:
-            text += piece.text;
+            AppendWord(text, piece, false);
             break;
         case Piece::Hour12:
-            AppendNumber(text, twelveHours ? (time.hour() + 11) % 12 + 1 : time.hour(), piece.padded);
+            AppendNumber(text, m_twelveHours ? (hour + 11) % 12 + 1 : hour, piece.padded);
             break;
         case Piece::Hour24:
-            AppendNumber(text, time.hour(), piece.padded);
+            AppendNumber(text, hour, piece.padded);
             break;
         case Piece::Minute:
-            AppendNumber(text, time.minute(), piece.padded);
+            AppendNumber(text, minute, piece.padded);
             break;
         case Piece::Second:
-            AppendNumber(text, time.second(), piece.padded);
+            AppendNumber(text, second, piece.padded);
             break;
         case Piece::AmPmUpper:
-            text += time.hour() < 12 ? m_am.toUpper() : m_pm.toUpper();
-            break;
         case Piece::AmPmLower:
-            text += time.hour() < 12 ? m_am.toLower() : m_pm.toLower();
+            AppendWord(text, piece, hour >= 12);
             break;
         }
     }
+}
+
+QString DisplayDateTimes::TimeText(const QTime& time) const {
+    if (m_pieces.empty())
+        return m_locale.toString(time, m_timeFormat);
+    QString text;
+    text.reserve(16);
+    AppendTime(time.msecsSinceStartOfDay(), text);
     return text;
 }
 
+const DisplayDateTimes::DateTexts& DisplayDateTimes::DateOf(qint64 day) {
+    // Most values in a row fall on the day before: that one is at hand without a look-up.
+    if (m_lastDay.texts && m_lastDay.day == day)
+        return *m_lastDay.texts;
+    auto texts = m_dates.find(day);
+    if (texts == m_dates.end()) {
+        const QString text = m_locale.toString(kDayZero.addDays(day), QLocale::ShortFormat);
+        texts = m_dates.insert(day, {text, text.toUtf8()});
+    }
+    m_lastDay = {day, &*texts};
+    return *texts;
+}
+
 QString DisplayDateTimes::Text(double dtValue) {
-    QDate date;
-    QTime time;
-    DayCountFields(dtValue, &date, &time);
-    auto day = m_dates.constFind(date.toJulianDay());
-    if (day == m_dates.constEnd())
-        day = m_dates.insert(date.toJulianDay(), m_locale.toString(date, QLocale::ShortFormat));
-    if (time == QTime(0, 0))
-        return *day;
-    const QString clock = TimeText(time);
+    const DayAndTime split = SplitDayCount(dtValue);
+    const QString& day = DateOf(split.day).text;
+    if (split.ms == 0)
+        return day;
+    const QString clock = TimeText(QTime::fromMSecsSinceStartOfDay(split.ms));
     QString text;
-    text.reserve(day->size() + 1 + clock.size());
-    text += *day;
+    text.reserve(day.size() + 1 + clock.size());
+    text += day;
     text += QLatin1Char(' ');
     text += clock;
     return text;
+}
+
+void DisplayDateTimes::AppendUtf8(double dtValue, std::string& out) {
+    const DayAndTime split = SplitDayCount(dtValue);
+    const QByteArray& day = DateOf(split.day).utf8;
+    out.append(day.constData(), size_t(day.size()));
+    if (split.ms == 0)
+        return;
+    out += ' ';
+    if (m_pieces.empty())
+        out += TimeText(QTime::fromMSecsSinceStartOfDay(split.ms)).toStdString();
+    else
+        AppendTime(split.ms, out);
 }
 
 double DateToDayCount(const QDate& date) {
@@ -382,6 +445,11 @@ double UTCDateTimeToLocalDateTimeCached(double utc) {
     // Whole milliseconds first, so an instant on a quarter hour never falls into the one before.
     const double ms = std::round(utc * double(kMsPerDay));
     const qint64 quarter = qint64(std::floor(ms / (kMsPerDay / 96)));
+    // Instants read in a row (an export, a sort) mostly fall in the quarter hour before.
+    static qint64 lastQuarter = std::numeric_limits<qint64>::min();
+    static double lastOffset = 0;
+    if (quarter == lastQuarter)
+        return utc + lastOffset;
     auto it = offsets.constFind(quarter);
     if (it == offsets.constEnd()) {
         if (offsets.size() > 4096)
@@ -389,7 +457,9 @@ double UTCDateTimeToLocalDateTimeCached(double utc) {
         const double start = double(quarter) / 96;
         it = offsets.insert(quarter, UTCDateTimeToLocalDateTime(start) - start);
     }
-    return utc + *it;
+    lastQuarter = quarter;
+    lastOffset = *it;
+    return utc + lastOffset;
 }
 
 int TimeZoneBias() {

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QString>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class ConversionError : public std::runtime_error {
@@ -41,18 +42,32 @@ public:
     DisplayDateTimes& operator=(const DisplayDateTimes&) = delete;
 
     QString Text(double dtValue);
+    // The same text appended to out as UTF-8, without a QString on the way.
+    void AppendUtf8(double dtValue, std::string& out);
 
     // One piece of a time form: literal text or a field.
     struct Piece;
 
 private:
+    struct DateTexts {
+        QString text;
+        QByteArray utf8;
+    };
+    // The texts of a day, counted from day zero.
+    const DateTexts& DateOf(qint64 day);
     QString TimeText(const QTime& time) const;
+    template <typename Out> void AppendTime(int msOfDay, Out& text) const;
 
     QLocale m_locale;
     QString m_timeFormat;
     std::vector<Piece> m_pieces; // empty: QLocale writes the times
-    QString m_am, m_pm;
-    QHash<qint64, QString> m_dates;
+    bool m_twelveHours = false;
+    QHash<qint64, DateTexts> m_dates;
+    struct LastDay {
+        qint64 day = 0;
+        const DateTexts* texts = nullptr; // into m_dates, which only DateOf changes
+    };
+    LastDay m_lastDay;
 };
 
 // Day counts and Qt date-times. The day count carries wall-clock fields only; the QDateTime

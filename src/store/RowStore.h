@@ -51,6 +51,12 @@ public:
         int size = 0;
     };
     Bytes RawBytes(quint32 row, int field) const;
+    // Asks the processor to fetch a row's first bytes now, for a reader that will soon need them.
+    void Prefetch(quint32 row) const {
+        if (row < m_rows.size() && m_rows[row].data)
+            for (int line = 0; line < 3; ++line)
+                __builtin_prefetch(m_rows[row].data.get() + line * 64);
+    }
 
     quint32 Append(qint64 key, const std::vector<QVariant>& values);
     quint32 Append(qint64 key, std::unique_ptr<char[]> packed);

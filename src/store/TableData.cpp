@@ -105,20 +105,35 @@ char16_t LowerAscii(char16_t c) {
     return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
 }
 
-// A stored text (UTF-8; null reads as "") equals a wanted one as Equal compares texts. Plain
-// ASCII on both sides, most of what is stored, is compared without decoding.
-bool StoredTextEquals(RowStore::Bytes stored, const QString& wanted, bool caseInsensitive) {
+char16_t UnitAt(const QString& text, qsizetype i) {
+    return text.at(i).unicode();
+}
+char16_t UnitAt(QByteArrayView utf8, qsizetype i) {
+    return char16_t(static_cast<unsigned char>(utf8[i]));
+}
+QString Decoded(const QString& text) {
+    return text;
+}
+QString Decoded(QByteArrayView utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// A stored text (UTF-8; null reads as "") equals a wanted one (a QString, or UTF-8 bytes) as
+// Equal compares texts. Plain ASCII on both sides, most of what is stored, is compared
+// without decoding.
+template <typename Wanted>
+bool StoredTextEquals(RowStore::Bytes stored, const Wanted& wanted, bool caseInsensitive) {
     if (!stored.data)
         return wanted.isEmpty();
     const auto decoded = [&] {
         return QString::fromUtf8(stored.data, stored.size)
-                   .compare(wanted, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+                   .compare(Decoded(wanted), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
     };
     const auto byteAt = [&](qsizetype i) { return char16_t(static_cast<unsigned char>(stored.data[i])); };
     const qsizetype common = std::min<qsizetype>(stored.size, wanted.size());
     for (qsizetype i = 0; i < common; ++i) {
         const char16_t byte = byteAt(i);
-        const char16_t want = wanted.at(i).unicode();
+        const char16_t want = UnitAt(wanted, i);
         if (byte >= 0x80 || want >= 0x80)
             return decoded();
         if (byte != want && (!caseInsensitive || LowerAscii(byte) != LowerAscii(want)))
@@ -129,7 +144,7 @@ bool StoredTextEquals(RowStore::Bytes stored, const QString& wanted, bool caseIn
         if (byteAt(i) >= 0x80)
             return decoded();
     for (qsizetype i = common; i < wanted.size(); ++i)
-        if (wanted.at(i).unicode() >= 0x80)
+        if (UnitAt(wanted, i) >= 0x80)
             return decoded();
     return stored.size == wanted.size();
 }
@@ -455,6 +470,32 @@ std::vector<quint32> TableData::Find(const std::vector<int>& fields, const std::
     });
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+namespace {
+quint64 TextsHash(std::initializer_list<QByteArrayView> texts) {
+    quint64 hash = 0xCBF29CE484222325ULL;
+    for (const QByteArrayView text : texts)
+        hash = Mix(hash, FoldedUtf8Hash(text.data(), int(text.size())));
+    return hash;
+}
+} // namespace
+
+quint32 TableData::FirstWithTexts(const std::vector<int>& fields, std::initializer_list<QByteArrayView> texts,
+                                  bool caseInsensitive, const std::function<bool(quint32)>& accept) {
+    const quint64 hash = TextsHash(texts);
+    quint32 first = kNoRow;
+    LookupFor(fields).index.ForEach(hash, [&](quint32 row) {
+        if (row >= first || !m_rows.Alive(row))
+            return true;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (!StoredTextEquals(m_rows.RawBytes(row, fields[i]), texts.begin()[i], caseInsensitive))
+                return true;
+        if (accept(row))
+            first = row;
+        return true;
+    });
+    return first;
 }
 
 const std::vector<TableData::UniqueKey>& TableData::UniqueKeys() {

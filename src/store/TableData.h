@@ -52,6 +52,10 @@ public:
     // once the field set has been looked up before. Excludes row `except`.
     std::vector<quint32> Find(const std::vector<int>& fields, const std::vector<QVariant>& values,
                               bool caseInsensitive, quint32 except = kNoRow);
+    // The lowest-numbered row whose text fields hold these texts (UTF-8) and that accept lets
+    // through; kNoRow when none. Uses the same look-up index as Find.
+    quint32 FirstWithTexts(const std::vector<int>& fields, std::initializer_list<QByteArrayView> texts,
+                           bool caseInsensitive, const std::function<bool(quint32)>& accept);
     // Builds the look-up index of a field set now, so the first look-up does not pay for it.
     void PrepareLookup(const std::vector<int>& fields);
     // The unique index a record with these values would break, or nullptr.

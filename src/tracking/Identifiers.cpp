@@ -86,6 +86,14 @@ bool IsNoCard(const QString& sCardSN) {
     return s.isEmpty() || s.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
 }
 
+bool IsNoCard(QByteArrayView cardSN) {
+    const auto plain = [](char c) { return c > ' ' && c < 0x7F; };
+    // Plain ASCII ends cannot be trimmed away, so only a four-letter value can read "none".
+    if (!cardSN.isEmpty() && plain(cardSN.front()) && plain(cardSN.back()))
+        return cardSN.size() == 4 && QByteArrayView("none").compare(cardSN, Qt::CaseInsensitive) == 0;
+    return IsNoCard(QString::fromUtf8(cardSN));
+}
+
 QString StoredCardSN(const QString& sCardSN) {
     return IsNoCard(sCardSN) ? QStringLiteral("None") : sCardSN.trimmed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 class Shell;
@@ -11,6 +12,8 @@ bool FormatMatchesCardSN(const QString& sCardSN, Shell* shell = nullptr);
 // Whether a card value means "no card": empty, blank, or "none" in any letter case. Invitees
 // without a card are stored with "None", and no "None" ever matches another as a card.
 bool IsNoCard(const QString& sCardSN);
+// The same rule for a stored value's UTF-8 bytes; most values are told without decoding.
+bool IsNoCard(QByteArrayView cardSN);
 // A card value as an invitation stores it: trimmed, and "None" for every way of saying no card.
 QString StoredCardSN(const QString& sCardSN);
 

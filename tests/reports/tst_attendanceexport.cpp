@@ -82,6 +82,7 @@ private Q_SLOTS:
     void csvField();
     void linesFollowTheLookUpRules();
     void cardlessAttendeeTakesNoOneElsesInvitation();
+    void secondExportSeesChangedInvitations();
     void headerOnlyWithOtherEventsRows();
     void emptyTableGivesEmptyFile();
     void syncQuestion_data();
@@ -172,7 +173,9 @@ void TestAttendanceExport::csvField_data() {
 void TestAttendanceExport::csvField() {
     QFETCH(QString, text);
     QFETCH(QString, written);
-    QCOMPARE(CsvField(text), written);
+    std::string line = "x,";
+    AppendCsvField(line, text.toUtf8());
+    QCOMPARE(QString::fromStdString(line), "x," + written);
 }
 
 void TestAttendanceExport::linesFollowTheLookUpRules() {
@@ -295,6 +298,48 @@ void TestAttendanceExport::cardlessAttendeeTakesNoOneElsesInvitation() {
     const QByteArray sIn = LocalText(Noon());
     QCOMPARE(ReadAll(Target()), kHeader + "Ann Lee,'M2',d2," + sIn + ",Unknown\r\n" + //
                                     "Bo Ng,Unknown,Unknown," + sIn + ",Unknown\r\n");
+}
+
+// The look-ups a first export builds stay with the tables: a second one must see every change
+// made in between.
+void TestAttendanceExport::secondExportSeesChangedInvitations() {
+    AddInvitation(
+        {{"EventID", "E1"}, {"CardSN", "A000000007"}, {"ExternalID", "M1"}, {"RegistrationDate", "d1"}});
+    AddInvitation(
+        {{"EventID", "E1"}, {"CardSN", "A000000007"}, {"ExternalID", "M2"}, {"RegistrationDate", "d2"}});
+    AddAttendance({{"EventID", "E1"},
+                   {"FirstName", "Ann"},
+                   {"LastName", "Lee"},
+                   {"CardSN", "A000000007"},
+                   {"UTCCheckIn", Noon()}});
+    ExportSkippingSync();
+    const QByteArray sIn = LocalText(Noon());
+    QCOMPARE(ReadAll(Target()), kHeader + "Ann Lee,'M1',d1," + sIn + ",Unknown\r\n");
+
+    // The first invitation is deleted, the second one's date changes, a new attendee comes.
+    auto invitations = m_tables->dm.cdsInvitations.Clone();
+    QVERIFY(invitations->Locate("ExternalID", QStringLiteral("M1"), LocateMode::Exact));
+    invitations->Edit();
+    invitations->FieldByName("Deleted").SetAsBoolean(true);
+    invitations->Post();
+    QVERIFY(invitations->Locate("ExternalID", QStringLiteral("M2"), LocateMode::Exact));
+    invitations->Edit();
+    invitations->FieldByName("RegistrationDate").SetAsString(QStringLiteral("d2 changed"));
+    invitations->Post();
+    AddInvitation(
+        {{"EventID", "E1"}, {"EmailAddress", "bo@x.test"}, {"ExternalID", "M3"}, {"RegistrationDate", "d3"}});
+    AddAttendance({{"EventID", "E1"},
+                   {"FirstName", "Bo"},
+                   {"LastName", "Ng"},
+                   {"EmailAddress", "BO@x.test"},
+                   {"UTCCheckIn", Noon()}});
+    m_tables->shell.QueueAnswer(mrCancel);
+    m_tables->shell.QueueAnswer(mrOk);
+    m_tables->shell.QueueAnswer(mrYes); // overwrite
+    m_tables->shell.saveFileAnswers.enqueue(Target());
+    m_export->DoExportCSV();
+    QCOMPARE(ReadAll(Target()), kHeader + "Ann Lee,'M2',d2 changed," + sIn + ",Unknown\r\n" + //
+                                    "Bo Ng,'M3',d3," + sIn + ",Unknown\r\n");
 }
 
 void TestAttendanceExport::headerOnlyWithOtherEventsRows() {

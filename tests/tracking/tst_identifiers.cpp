@@ -11,6 +11,8 @@ private Q_SLOTS:
     void email_data();
     void email();
     void emailWithoutMessagesIsSilent();
+    void noCard_data();
+    void noCard();
 };
 
 void TestIdentifiers::cardSN_data() {
@@ -94,6 +96,28 @@ void TestIdentifiers::emailWithoutMessagesIsSilent() {
     QVERIFY(!ValidateEmailAddress(QStringLiteral("a@b@c.com"), false, &shell));
     QVERIFY(ValidateEmailAddress(QStringLiteral("a@b.co"), false, &shell));
     QVERIFY(shell.statuses.isEmpty());
+}
+
+// Stored values are read as text and, in an export, as their UTF-8 bytes: both say the same.
+void TestIdentifiers::noCard_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("noCard");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("None") << "None" << true;
+    QTest::newRow("nOnE in blanks") << " nOnE\t" << true;
+    QTest::newRow("no-break spaces around none") << QStringLiteral("\u00A0none\u00A0") << true;
+    QTest::newRow("blanks only") << "   " << true;
+    QTest::newRow("card") << "A000000007" << false;
+    QTest::newRow("four letters") << "nine" << false;
+    QTest::newRow("none with more") << "none1" << false;
+    QTest::newRow("non-ASCII four letters") << QStringLiteral("n\u00F6ne") << false;
+}
+
+void TestIdentifiers::noCard() {
+    QFETCH(QString, value);
+    QFETCH(bool, noCard);
+    QCOMPARE(IsNoCard(value), noCard);
+    QCOMPARE(IsNoCard(QByteArrayView(value.toUtf8())), noCard);
 }
 
 QTEST_GUILESS_MAIN(TestIdentifiers)
