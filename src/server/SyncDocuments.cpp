@@ -463,7 +463,8 @@ void FillEvent(Cursor& cursor, const ReplyRecord& record) {
 void FillAttendance(Cursor& cursor, const ReplyRecord& record) {
     thread_local FieldPositions positions(FieldsOf(kAttendanceRead));
     Fill(cursor, record, kAttendanceRead, positions.In(cursor.Def()));
-    cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!AttendanceValue(record, "UTCCheckIn"));
+    static const qsizetype checkIn = AttendanceReplyElements().indexOf(QLatin1String("UTCCheckIn"));
+    cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!record.Has(checkIn));
 }
 
 void FillInvitation(Cursor& cursor, const ReplyRecord& record) {

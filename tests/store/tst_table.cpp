@@ -38,6 +38,8 @@ private Q_SLOTS:
     void batchTellsEachCursorOnceAndKeepsItsRecord();
     void lookupsBuiltAtOnceFindWhatRowByRowFind_data();
     void lookupsBuiltAtOnceFindWhatRowByRowFind();
+    void fieldPositionsFollowARenamedField_data();
+    void fieldPositionsFollowARenamedField();
 };
 
 void TestTable::fieldsAreTypedCutAndNullable() {
@@ -626,6 +628,30 @@ void TestTable::lookupsBuiltAtOnceFindWhatRowByRowFind() {
         if (found)
             QCOMPARE(table->FieldByName("CardSN").AsString(), card);
     }
+}
+
+void TestTable::fieldPositionsFollowARenamedField_data() {
+    QTest::addColumn<int>("rename"); // 0: none, 1: a new text assigned, 2: the text changed in place
+    QTest::newRow("unchanged") << 0;
+    QTest::newRow("assigned anew") << 1;
+    QTest::newRow("changed in place") << 2;
+}
+
+// Positions found once are only checked afterwards, by name: a field renamed in the same list
+// is no longer found.
+void TestTable::fieldPositionsFollowARenamedField() {
+    QFETCH(int, rename);
+    TableDef def = TableDefinitions::Attendance();
+    FieldPositions positions({"CardSN", "Notes"});
+    const std::vector<int> before = positions.In(def);
+    QCOMPARE(before, (std::vector<int>{def.FieldIndex("CardSN"), def.FieldIndex("Notes")}));
+    QString& name = def.fields[before[0]].name;
+    if (rename == 1)
+        name = QStringLiteral("CardNo");
+    else if (rename == 2)
+        name[5] = QLatin1Char('X');
+    const std::vector<int> after = positions.In(def);
+    QCOMPARE(after, (std::vector<int>{rename == 0 ? before[0] : -1, before[1]}));
 }
 
 #include "tst_table.moc"
