@@ -520,6 +520,7 @@ const std::vector<TableData::UniqueKey>& TableData::UniqueKeys() {
 const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, quint32 except) {
     for (const UniqueKey& key : UniqueKeys()) {
         std::vector<QVariant> values;
+        values.reserve(key.fields.size());
         for (const int field : key.fields)
             values.push_back(stored[size_t(field)]);
         if (!Find(key.fields, values, false, except).empty())
