@@ -231,9 +231,13 @@ void EventSync::DownloadAttendance(const std::vector<ReplyRecord>& records) {
 // Once its record is in: a photo address without a card serial number has nothing to be kept
 // under and is left out.
 void EventSync::CachePhoto(const ReplyRecord& record) {
-    const std::optional<QString> url = AttendanceValue(record, "PhotoURL");
+    // Looked up by place: it runs for every attendance record a sync takes.
+    static const qsizetype photoAt = AttendanceReplyElements().indexOf(QLatin1String("PhotoURL"));
+    const std::optional<QString> url = record.Value(photoAt);
+    if (!url)
+        return;
     const QString sCardSN = AttendanceValue(record, "CardSN").value_or(QString());
-    if (url && !IsNoCard(sCardSN))
+    if (!IsNoCard(sCardSN))
         m_dm.SetAgentValue(sCardSN, QStringLiteral("PhotoURL"), *url);
 }
 

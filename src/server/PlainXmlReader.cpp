@@ -2,18 +2,35 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 bool IsBlank(char16_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// What each ASCII character may be in a plain name: kStart may open it, kFollow continue it.
+enum : unsigned char { kStart = 1, kFollow = 2 };
+
+constexpr std::array<unsigned char, 128> NameClasses() {
+    std::array<unsigned char, 128> classes{};
+    for (int c = 0; c < 128; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool follow = start || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        classes[size_t(c)] = static_cast<unsigned char>((start ? kStart : 0) | (follow ? kFollow : 0));
+    }
+    return classes;
+}
+
+constexpr std::array<unsigned char, 128> kNameClasses = NameClasses();
+
 bool IsNameStart(char16_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return c < 128 && (kNameClasses[c] & kStart);
 }
 
 bool IsNameChar(char16_t c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    return c < 128 && (kNameClasses[c] & kFollow);
 }
 
 bool IsXmlCodePoint(char32_t c) {
@@ -74,8 +91,15 @@ PlainXmlReader::Token PlainXmlReader::GiveUp() {
     return Token::GaveUp;
 }
 
+// Compared here rather than through QStringView: it runs several times for every tag.
 bool PlainXmlReader::LooksAt(QLatin1String text) const {
-    return m_size - m_at >= text.size() && QStringView(m_text + m_at, text.size()) == text;
+    if (m_size - m_at < text.size())
+        return false;
+    const char* wanted = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (m_text[m_at + i].unicode() != static_cast<unsigned char>(wanted[i]))
+            return false;
+    return true;
 }
 
 void PlainXmlReader::SkipBlanks() {
@@ -199,6 +223,8 @@ PlainXmlReader::Token PlainXmlReader::ReadStartTag() {
 
 PlainXmlReader::Token PlainXmlReader::ReadEndTag() {
     m_at += 2;
+    if (ClosesOpenElementAtOnce())
+        return Token::EndElement;
     QStringView name;
     if (!ReadName(&name))
         return GiveUp();
@@ -209,6 +235,22 @@ PlainXmlReader::Token PlainXmlReader::ReadEndTag() {
     m_name = name;
     m_open.pop_back();
     return Token::EndElement;
+}
+
+// Mostly an end tag is the open element's name and '>' at once; checked as one block, that
+// name is not read again character by character.
+bool PlainXmlReader::ClosesOpenElementAtOnce() {
+    if (m_open.empty())
+        return false;
+    const QStringView open = m_open.back();
+    const qsizetype end = m_at + open.size();
+    if (end >= m_size || m_text[end] != QLatin1Char('>') ||
+        std::memcmp(m_text + m_at, open.data(), size_t(open.size()) * sizeof(QChar)) != 0)
+        return false;
+    m_at = end + 1;
+    m_name = open;
+    m_open.pop_back();
+    return true;
 }
 
 // Plain ASCII names without a namespace prefix; anything else is left to the full reader.
@@ -228,6 +270,11 @@ bool PlainXmlReader::ReadName(QStringView* name) {
 // Attributes are checked and passed over: the replies' readers use none. Values holding a
 // reference are left to the full reader.
 bool PlainXmlReader::SkipAttributes(bool* selfClosing) {
+    if (!AtEnd() && m_text[m_at] == QLatin1Char('>')) { // most tags have none
+        ++m_at;
+        *selfClosing = false;
+        return true;
+    }
     std::vector<QStringView> seen;
     for (;;) {
         const qsizetype before = m_at;

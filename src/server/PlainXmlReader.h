@@ -39,6 +39,7 @@ private:
     Token Next();
     Token ReadStartTag();
     Token ReadEndTag();
+    bool ClosesOpenElementAtOnce();
     bool SkipComment();
     bool SkipDeclaration();
     bool ReadName(QStringView* name);

@@ -1,12 +1,12 @@
 #include "server/SyncDocuments.h"
 
 #include "server/PlainXmlReader.h"
+#include "server/PlainXmlWriter.h"
 #include "server/ServiceXml.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace {
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
@@ -84,13 +84,13 @@ template <typename Write> void ForEachPending(Table& table, Write write) {
 
 // A list element holding one record element per pending record; left out when none is pending.
 template <typename Write>
-void WriteList(QXmlStreamWriter& xml, Table& table, const char* list, const char* record, Write write) {
+void WriteList(PlainXmlWriter& xml, Table& table, const char* list, const char* record, Write write) {
     bool opened = false;
     ForEachPending(table, [&](Cursor& cursor) {
         if (!opened)
-            xml.writeStartElement(QLatin1String(list));
+            xml.writeStartElement(list);
         opened = true;
-        xml.writeStartElement(QLatin1String(record));
+        xml.writeStartElement(record);
         write(cursor);
         xml.writeEndElement();
     });
@@ -98,19 +98,18 @@ void WriteList(QXmlStreamWriter& xml, Table& table, const char* list, const char
         xml.writeEndElement();
 }
 
-void WriteEvent(QXmlStreamWriter& xml, Cursor& cursor) {
+void WriteEvent(PlainXmlWriter& xml, Cursor& cursor) {
     const FieldIndexes index(cursor);
     for (const Written& element : kEventElements)
-        xml.writeTextElement(QLatin1String(element.element),
-                             WrittenValue(cursor, index(element.field), element.kind));
+        xml.writeTextElement(element.element, WrittenValue(cursor, index(element.field), element.kind));
 }
 
 // The attendee goes by card serial number alone, or by e-mail address with name, company and
 // telephone.
-void WriteAttendance(QXmlStreamWriter& xml, Cursor& cursor) {
+void WriteAttendance(PlainXmlWriter& xml, Cursor& cursor) {
     const auto text = [&](const char* field) { return cursor.FieldByName(QLatin1String(field)); };
     const auto write = [&](const char* element, const char* field) {
-        xml.writeTextElement(QLatin1String(element), text(field).AsString());
+        xml.writeTextElement(element, text(field).AsString());
     };
     write("QvEventID", "EventID");
     if (!text("CardSN").IsNull()) {
@@ -125,29 +124,28 @@ void WriteAttendance(QXmlStreamWriter& xml, Cursor& cursor) {
             write("Telephone", "Telephone");
     }
     xml.writeTextElement(
-        QStringLiteral("UTCCheckIn"),
+        "UTCCheckIn",
         WrittenValue(cursor, cursor.Def().FieldIndex(QStringLiteral("UTCCheckIn")), Kind::DateTime));
     write("CheckInMethod", "CheckInMethod");
     if (!text("UTCCheckOut").IsNull())
-        xml.writeTextElement(QStringLiteral("UTCCheckOut"),
-                             QvDateTimeToString(text("UTCCheckOut").AsDateTime()));
+        xml.writeTextElement("UTCCheckOut", QvDateTimeToString(text("UTCCheckOut").AsDateTime()));
     if (!text("Notes").IsNull())
         write("Notes", "Notes");
 }
 
-void WriteInvitation(QXmlStreamWriter& xml, Cursor& cursor) {
+void WriteInvitation(PlainXmlWriter& xml, Cursor& cursor) {
     const auto text = [&](const char* field) { return cursor.FieldByName(QLatin1String(field)).AsString(); };
     const auto orNone = [&](const char* field) {
         const QString value = text(field);
         return value.isEmpty() ? QStringLiteral("None") : value;
     };
-    xml.writeTextElement(QStringLiteral("QvEventID"), text("EventID"));
-    xml.writeTextElement(QStringLiteral("CardSN"), orNone("CardSN"));
-    xml.writeTextElement(QStringLiteral("ExternalID"), text("ExternalID"));
-    xml.writeTextElement(QStringLiteral("EmailAddress"), orNone("EmailAddress"));
-    xml.writeTextElement(QStringLiteral("UserName"), orNone("UserName"));
-    xml.writeTextElement(QStringLiteral("RegistrationDate"), text("RegistrationDate"));
-    xml.writeTextElement(QStringLiteral("Deleted"), ConvertBoolean(text("Deleted")));
+    xml.writeTextElement("QvEventID", text("EventID"));
+    xml.writeTextElement("CardSN", orNone("CardSN"));
+    xml.writeTextElement("ExternalID", text("ExternalID"));
+    xml.writeTextElement("EmailAddress", orNone("EmailAddress"));
+    xml.writeTextElement("UserName", orNone("UserName"));
+    xml.writeTextElement("RegistrationDate", text("RegistrationDate"));
+    xml.writeTextElement("Deleted", ConvertBoolean(text("Deleted")));
 }
 
 // ---- the reply ----------------------------------------------------------------------------------
@@ -325,7 +323,7 @@ template <typename Reader> ReplyRecord ReadRecord(Reader& xml, const QStringList
     while (xml.readNextStartElement()) {
         const qsizetype at = IndexOfName(names, xml.name(), hint);
         if (at >= 0 && !record.Has(at)) {
-            record.SetValue(at, ElementText(xml));
+            record.SetValue(at, ElementText(xml), names.size());
             hint = at + 1;
         } else {
             xml.skipCurrentElement();
@@ -403,8 +401,8 @@ QString SyncRequestDocument(DataModule& dm) {
 
 QString SyncRequestDocument(DataModule& dm, CarriedRecords& carried) {
     QString text = kDeclaration;
-    QXmlStreamWriter xml(&text);
-    xml.writeStartElement(QStringLiteral("Data"));
+    PlainXmlWriter xml(&text);
+    xml.writeStartElement("Data");
     WriteList(xml, dm.cdsEvents, "UploadEvents", "Event", [&](Cursor& c) { WriteEvent(xml, c); });
     WriteList(xml, dm.cdsAttendance, "UploadBatchedAttendances", "Attendance", [&](Cursor& c) {
         WriteAttendance(xml, c);
@@ -420,6 +418,7 @@ QString SyncRequestDocument(DataModule& dm, CarriedRecords& carried) {
 
 QString CarriedRecordKey(Cursor& cursor) {
     QString key;
+    key.reserve(256); // room for most records at once
     const QList<FieldDef>& fields = cursor.Def().fields;
     for (int i = 0; i < fields.size(); ++i) {
         if (fields.at(i).calculated)
@@ -464,7 +463,8 @@ void FillEvent(Cursor& cursor, const ReplyRecord& record) {
 void FillAttendance(Cursor& cursor, const ReplyRecord& record) {
     thread_local FieldPositions positions(FieldsOf(kAttendanceRead));
     Fill(cursor, record, kAttendanceRead, positions.In(cursor.Def()));
-    cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!AttendanceValue(record, "UTCCheckIn"));
+    static const qsizetype checkIn = AttendanceReplyElements().indexOf(QLatin1String("UTCCheckIn"));
+    cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!record.Has(checkIn));
 }
 
 void FillInvitation(Cursor& cursor, const ReplyRecord& record) {
@@ -488,10 +488,15 @@ SyncReply ReadSyncReply(const QString& text) {
 }
 
 std::optional<QString> ReplyRecord::Value(qsizetype index) const {
-    if (m_present)
-        for (const Present& value : *m_present)
-            if (value.index == index)
-                return value.text;
+    if (!m_present)
+        return std::nullopt;
+    // The service sends every element in its place: the value is mostly where its index says.
+    const std::vector<Present>& present = *m_present;
+    if (size_t(index) < present.size() && present[size_t(index)].index == index)
+        return present[size_t(index)].text;
+    for (const Present& value : present)
+        if (value.index == index)
+            return value.text;
     return std::nullopt;
 }
 
@@ -499,9 +504,11 @@ bool ReplyRecord::Has(qsizetype index) const {
     return Value(index).has_value();
 }
 
-void ReplyRecord::SetValue(qsizetype index, const QString& text) {
-    if (!m_present)
+void ReplyRecord::SetValue(qsizetype index, const QString& text, qsizetype room) {
+    if (!m_present) {
         m_present = std::make_unique<std::vector<Present>>();
+        m_present->reserve(size_t(room));
+    }
     m_present->push_back({index, text});
 }
 

@@ -32,7 +32,8 @@ class ReplyRecord {
 public:
     std::optional<QString> Value(qsizetype index) const;
     bool Has(qsizetype index) const;
-    void SetValue(qsizetype index, const QString& text);
+    // room: how many values the record may come to hold, made at the first.
+    void SetValue(qsizetype index, const QString& text, qsizetype room);
 
 private:
     struct Present {

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -300,10 +301,24 @@ qint64 SpanInMilliseconds(double dtSpan) {
 
 QString QvDateTimeToString(double dtDate) {
     const QDateTime value = DayCountToDateTime(dtDate);
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const bool withTime = time != QTime(0, 0);
+    // A request writes thousands: years of four digits, every date a host enters, are written
+    // by hand rather than through a locale's format.
+    if (date.year() >= 1000 && date.year() <= 9999) {
+        char text[40];
+        int size = std::snprintf(text, sizeof text, "%d/%d/%d", date.month(), date.day(), date.year());
+        if (withTime)
+            size += std::snprintf(text + size, sizeof text - size_t(size), " %d:%02d:%02d %s",
+                                  (time.hour() + 11) % 12 + 1, time.minute(), time.second(),
+                                  time.hour() < 12 ? "AM" : "PM");
+        return QString::fromLatin1(text, size);
+    }
     const QLocale c = QLocale::c();
-    QString text = c.toString(value.date(), QStringLiteral("M/d/yyyy"));
-    if (value.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + c.toString(value.time(), QStringLiteral("h:mm:ss AP"));
+    QString text = c.toString(date, QStringLiteral("M/d/yyyy"));
+    if (withTime)
+        text += QLatin1Char(' ') + c.toString(time, QStringLiteral("h:mm:ss AP"));
     return text;
 }
 

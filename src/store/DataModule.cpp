@@ -27,8 +27,12 @@ bool FieldChanged(Cursor& cursor, const QString& fieldName) {
     return !ValueRules::Equal(cursor.OldValue(fieldName), field.Value(), field.Def().type, false);
 }
 
+// Runs for every record appended, tens of thousands in a sync: the field is found once per table.
 void ClearModified(Cursor& cursor) {
-    cursor.FieldByName(QStringLiteral("Modified")).SetAsBoolean(false);
+    thread_local FieldPositions positions({"Modified"});
+    const int modified = positions.In(cursor.Def())[0];
+    (modified >= 0 ? cursor.FieldByIndex(modified) : cursor.FieldByName(QStringLiteral("Modified")))
+        .SetAsBoolean(false);
 }
 void SetModified(Cursor& cursor) {
     cursor.FieldByName(QStringLiteral("Modified")).SetAsBoolean(true);

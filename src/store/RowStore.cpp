@@ -56,15 +56,17 @@ void RowEncoder::AddBytes(const char* data, int size) {
 
 // Plain ASCII, most of what is stored, is copied as it is; anything else is converted whole.
 void RowEncoder::AddText(const QString& text) {
-    const size_t start = m_payload.size();
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            m_payload.resize(start);
-            const QByteArray utf8 = text.toUtf8();
-            return AddBytes(utf8.constData(), int(utf8.size()));
-        }
-        m_payload.push_back(char(c.unicode()));
+    // constData, not utf16: a text that refers into a reply would be copied to end it with a null.
+    const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const size_t size = size_t(text.size());
+    if (std::any_of(chars, chars + size, [](char16_t c) { return c >= 0x80; })) {
+        const QByteArray utf8 = text.toUtf8();
+        return AddBytes(utf8.constData(), int(utf8.size()));
     }
+    const size_t start = m_payload.size();
+    m_payload.resize(start + size);
+    std::transform(chars, chars + size, m_payload.begin() + std::ptrdiff_t(start),
+                   [](char16_t c) { return char(c); });
     m_ends.push_back(quint32(m_payload.size()));
 }
 
@@ -74,6 +76,9 @@ void RowEncoder::AddValue(const QVariant& value, FieldType type) {
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
+        // A text is read where the value holds it, not copied out first.
+        if (value.typeId() == QMetaType::QString)
+            return AddText(*static_cast<const QString*>(value.constData()));
         return AddText(value.toString());
     case FieldType::Boolean: {
         const char flag = value.toBool() ? 1 : 0;

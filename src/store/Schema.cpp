@@ -150,8 +150,11 @@ const std::vector<int>& FieldPositions::In(const TableDef& def) {
     if (&def == m_def && StillHolds(def))
         return m_positions;
     m_positions.clear();
-    for (const char* name : m_names)
+    m_found.clear();
+    for (const char* name : m_names) {
         m_positions.push_back(name ? def.FieldIndex(QLatin1String(name)) : -1);
+        m_found.push_back(m_positions.back() >= 0 ? def.fields[m_positions.back()].name : QString());
+    }
     m_def = &def;
     m_fieldCount = def.fields.size();
     return m_positions;
@@ -161,9 +164,17 @@ const std::vector<int>& FieldPositions::In(const TableDef& def) {
 bool FieldPositions::StillHolds(const TableDef& def) const {
     if (def.fields.size() != m_fieldCount)
         return false;
-    for (size_t i = 0; i < m_names.size(); ++i)
-        if (m_positions[i] >= 0 && def.fields[m_positions[i]].name != QLatin1String(m_names[i]))
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        if (m_positions[i] < 0)
+            continue;
+        // The very text found before needs no comparing: shared with m_found, it cannot have
+        // changed in place (a change would have copied it).
+        const QString& name = def.fields[m_positions[i]].name;
+        if (name.constData() == m_found[i].constData() && name.size() == m_found[i].size())
+            continue;
+        if (name != QLatin1String(m_names[i]))
             return false;
+    }
     return true;
 }
 

@@ -71,6 +71,7 @@ private:
     const TableDef* m_def = nullptr;
     qsizetype m_fieldCount = 0;
     std::vector<int> m_positions;
+    std::vector<QString> m_found; // the names as the list held them, shared
 };
 
 namespace TableDefinitions {

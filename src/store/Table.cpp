@@ -142,6 +142,8 @@ void Table::DeleteWhere(const Filter& filter) {
     if (!Active())
         return;
     auto cursor = Clone();
+    // The rows go whatever their order: sorting them first would be wasted.
+    cursor->SetIndexName(QString());
     cursor->ApplyFilter(filter);
     cursor->DeleteAll();
 }

@@ -305,9 +305,7 @@ void TableData::BeginBatch() {
 void TableData::EndBatch() {
     if (--m_batchDepth > 0)
         return;
-    for (auto& entry : m_lookups)
-        if (entry.second.stale)
-            Build(entry.second);
+    BuildStale();
     TellCursors([](Cursor* cursor) { cursor->BatchEnded(); });
 }
 
@@ -322,7 +320,8 @@ void TableData::AddLoadedRow(qint64 key, const RowEncoder& row) {
 void TableData::EndLoad(qint64 nextAutoInc) {
     m_nextAutoInc = m_savedAutoInc = std::max(m_nextAutoInc, nextAutoInc);
     for (auto& entry : m_lookups)
-        Build(entry.second);
+        entry.second.stale = true;
+    BuildStale();
     NotifyRowsReplaced();
 }
 
@@ -356,46 +355,88 @@ TableData::Lookup& TableData::LookupFor(const std::vector<int>& fields) {
         found->second.stale = true;
     }
     if (found->second.stale)
-        Build(found->second);
+        Build({&found->second});
     return found->second;
 }
 
+// One row's field hashes, each worked out once however many look-ups share the field (the
+// event identifier is in most of them).
+class TableData::FieldHashes {
+public:
+    FieldHashes(const TableData& data, quint32 row)
+        : m_data(data), m_row(row), m_hashes(data.Def().fields.size()),
+          m_known(data.Def().fields.size(), false) {}
+    quint64 operator()(int field) {
+        if (!m_known[field]) {
+            m_hashes[field] = m_data.FieldHash(m_row, field);
+            m_known[field] = true;
+        }
+        return m_hashes[field];
+    }
+
+private:
+    const TableData& m_data;
+    quint32 m_row;
+    QVarLengthArray<quint64, 32> m_hashes;
+    QVarLengthArray<bool, 32> m_known;
+};
+
 // From the rows as they are now; kept up to date row by row from then on.
-void TableData::Build(Lookup& lookup) {
-    lookup.index.Clear();
-    lookup.index.ReserveRows(m_rows.SlotCount());
-    for (quint32 row = 0; row < m_rows.SlotCount(); ++row)
-        if (m_rows.Alive(row))
-            lookup.index.Insert(RowHash(lookup, row), row);
-    lookup.stale = false;
+void TableData::Build(const std::vector<Lookup*>& lookups) {
+    for (Lookup* lookup : lookups) {
+        lookup->index.Clear();
+        lookup->index.ReserveRows(m_rows.SlotCount());
+    }
+    for (quint32 row = 0; row < m_rows.SlotCount(); ++row) {
+        if (!m_rows.Alive(row))
+            continue;
+        FieldHashes hashes(*this, row);
+        for (Lookup* lookup : lookups)
+            lookup->index.Insert(RowHash(*lookup, hashes), row);
+    }
+    for (Lookup* lookup : lookups)
+        lookup->stale = false;
+}
+
+void TableData::BuildStale() {
+    std::vector<Lookup*> stale;
+    for (auto& entry : m_lookups)
+        if (entry.second.stale)
+            stale.push_back(&entry.second);
+    if (!stale.empty())
+        Build(stale);
 }
 
 void TableData::PrepareLookup(const std::vector<int>& fields) {
     LookupFor(fields);
 }
 
-quint64 TableData::RowHash(const Lookup& lookup, quint32 row) const {
+quint64 TableData::FieldHash(quint32 row, int field) const {
+    const FieldType type = m_def.fields[field].type;
+    const RowStore::Bytes bytes = IsText(type) ? m_rows.RawBytes(row, field) : RowStore::Bytes{};
+    return bytes.data ? FoldedUtf8Hash(bytes.data, bytes.size)
+                      : ValueRules::Hash(m_rows.Value(row, field), type);
+}
+
+quint64 TableData::RowHash(const Lookup& lookup, FieldHashes& fields) {
     quint64 hash = 0xCBF29CE484222325ULL;
-    for (const int field : lookup.fields) {
-        const FieldType type = m_def.fields[field].type;
-        const RowStore::Bytes bytes = IsText(type) ? m_rows.RawBytes(row, field) : RowStore::Bytes{};
-        const quint64 component = bytes.data ? FoldedUtf8Hash(bytes.data, bytes.size)
-                                             : ValueRules::Hash(m_rows.Value(row, field), type);
-        hash = Mix(hash, component);
-    }
+    for (const int field : lookup.fields)
+        hash = Mix(hash, fields(field));
     return hash;
 }
 
 void TableData::IndexRow(quint32 row) {
+    FieldHashes hashes(*this, row);
     for (auto& entry : m_lookups)
         if (!entry.second.stale)
-            entry.second.index.Insert(RowHash(entry.second, row), row);
+            entry.second.index.Insert(RowHash(entry.second, hashes), row);
 }
 
 void TableData::UnindexRow(quint32 row) {
+    FieldHashes hashes(*this, row);
     for (auto& entry : m_lookups)
         if (!entry.second.stale)
-            entry.second.index.Remove(RowHash(entry.second, row), row);
+            entry.second.index.Remove(RowHash(entry.second, hashes), row);
 }
 
 std::vector<quint32> TableData::Find(const std::vector<int>& fields, const std::vector<QVariant>& values,
@@ -479,6 +520,7 @@ const std::vector<TableData::UniqueKey>& TableData::UniqueKeys() {
 const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, quint32 except) {
     for (const UniqueKey& key : UniqueKeys()) {
         std::vector<QVariant> values;
+        values.reserve(key.fields.size());
         for (const int field : key.fields)
             values.push_back(stored[size_t(field)]);
         if (!Find(key.fields, values, false, except).empty())

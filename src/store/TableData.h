@@ -115,10 +115,14 @@ private:
         int index;
         std::vector<int> fields;
     };
+    class FieldHashes;
     Lookup& LookupFor(const std::vector<int>& fields);
-    void Build(Lookup& lookup);
+    // Builds the look-ups from the rows in one pass over them.
+    void Build(const std::vector<Lookup*>& lookups);
+    void BuildStale();
     const std::vector<UniqueKey>& UniqueKeys();
-    quint64 RowHash(const Lookup& lookup, quint32 row) const;
+    quint64 FieldHash(quint32 row, int field) const;
+    static quint64 RowHash(const Lookup& lookup, FieldHashes& fields);
     void IndexRow(quint32 row);
     void UnindexRow(quint32 row);
     void ForgetRow(quint32 row);

@@ -1,7 +1,9 @@
 #include "ReaderWalk.h"
 #include "server/PlainXmlReader.h"
+#include "server/PlainXmlWriter.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 // The quick reader must read what QXmlStreamReader reads, or give up.
@@ -21,6 +23,8 @@ class TestPlainXmlReader : public QObject {
 private Q_SLOTS:
     void readsAsTheStreamReaderOrGivesUp_data();
     void readsAsTheStreamReaderOrGivesUp();
+    void writesAsTheStreamWriter_data();
+    void writesAsTheStreamWriter();
 };
 
 void TestPlainXmlReader::readsAsTheStreamReaderOrGivesUp_data() {
@@ -87,6 +91,53 @@ void TestPlainXmlReader::readsAsTheStreamReaderOrGivesUp() {
         QVERIFY(wellFormed);
         QCOMPARE(quickSeen, streamSeen);
     }
+}
+
+void TestPlainXmlReader::writesAsTheStreamWriter_data() {
+    QTest::addColumn<QString>("value");
+    QString printable;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        printable += QChar(c);
+    QTest::newRow("plain") << "Acme Realty";
+    QTest::newRow("empty") << "";
+    QTest::newRow("every printable character") << printable;
+    QTest::newRow("markup") << "<b>Tom</b>";
+    QTest::newRow("ampersand") << "Smith & Sons";
+    QTest::newRow("quotes") << "the \"Maple\" house";
+    QTest::newRow("apostrophe") << "O'Brien";
+    QTest::newRow("greater than") << "a > b";
+    QTest::newRow("line ends and tab") << "a\r\nb\tc\n";
+    QTest::newRow("accents and beyond") << QString::fromUtf8("Zoë 東京 \xF0\x9F\x8F\xA0");
+    QTest::newRow("control character") << QString("a") + QChar(0x01) + "b" + QChar(0x7F);
+}
+
+// Plain values are appended directly; the document must still be, byte for byte, the one
+// QXmlStreamWriter writes.
+void TestPlainXmlReader::writesAsTheStreamWriter() {
+    QFETCH(QString, value);
+    QString expected;
+    QXmlStreamWriter reference(&expected);
+    reference.writeStartElement("Data");
+    reference.writeStartElement("List");
+    reference.writeTextElement("Value", value);
+    reference.writeStartElement("Empty");
+    reference.writeEndElement();
+    reference.writeEndElement();
+    reference.writeStartElement("None");
+    reference.writeEndElement();
+    reference.writeEndElement();
+    QString written;
+    PlainXmlWriter plain(&written);
+    plain.writeStartElement("Data");
+    plain.writeStartElement("List");
+    plain.writeTextElement("Value", value);
+    plain.writeStartElement("Empty");
+    plain.writeEndElement();
+    plain.writeEndElement();
+    plain.writeStartElement("None");
+    plain.writeEndElement();
+    plain.writeEndElement();
+    QCOMPARE(written, expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlainXmlReader)

@@ -58,6 +58,9 @@ void TestConversions::serverTextWritten_data() {
     QTest::newRow("midnight drops the time") << At(2014, 1, 3) << "1/3/2014";
     QTest::newRow("just after midnight") << At(2014, 1, 3, 0, 0, 1) << "1/3/2014 12:00:01 AM";
     QTest::newRow("noon") << At(2013, 12, 31, 12) << "12/31/2013 12:00:00 PM";
+    QTest::newRow("last second of the day") << At(2013, 12, 31, 23, 59, 59) << "12/31/2013 11:59:59 PM";
+    QTest::newRow("morning, one-digit hour") << At(2013, 10, 5, 9, 7, 3) << "10/5/2013 9:07:03 AM";
+    QTest::newRow("year of three digits") << At(999, 2, 1, 13) << "2/1/0999 1:00:00 PM";
 }
 
 void TestConversions::serverTextWritten() {

@@ -36,6 +36,10 @@ private Q_SLOTS:
     void freshCloneStandsOnFirstRecord();
     void deletingEveryRecordKeepsLookupsWorking();
     void batchTellsEachCursorOnceAndKeepsItsRecord();
+    void lookupsBuiltAtOnceFindWhatRowByRowFind_data();
+    void lookupsBuiltAtOnceFindWhatRowByRowFind();
+    void fieldPositionsFollowARenamedField_data();
+    void fieldPositionsFollowARenamedField();
 };
 
 void TestTable::fieldsAreTypedCutAndNullable() {
@@ -574,6 +578,80 @@ void TestTable::batchTellsEachCursorOnceAndKeepsItsRecord() {
     QCOMPARE(cards.size(), 101);
     QCOMPARE(cards.first(), QString("B99"));
     QCOMPARE(cards.last(), QString("B0"));
+}
+
+void TestTable::lookupsBuiltAtOnceFindWhatRowByRowFind_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("card"); // of the record found; empty: none
+    QTest::newRow("event and card") << "EventID;CardSN" << QVariantList{"E2", "c3"} << "C3";
+    QTest::newRow("event and accented e-mail")
+        << "EventID;EmailAddress" << QVariantList{"E1", "ZOË@MAIL.COM"} << "C4";
+    QTest::newRow("card, e-mail and a null")
+        << "EventID;CardSN;EmailAddress" << QVariantList{"E1", "C2", ""} << "C2";
+    QTest::newRow("event alone") << "EventID" << QVariantList{"E2"} << "C1";
+    QTest::newRow("number") << "AttendanceID" << QVariantList{5} << "C4";
+    QTest::newRow("no such card") << "EventID;CardSN" << QVariantList{"E1", "C3"} << "";
+}
+
+// A table refilled in one batch builds its look-ups once at the end, hashing each field of a
+// row once for all of them; they must find what look-ups kept up row by row find.
+void TestTable::lookupsBuiltAtOnceFindWhatRowByRowFind() {
+    QFETCH(QString, keys);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, card);
+    const QStringList keySets{"EventID", "AttendanceID", "EventID;CardSN", "EventID;EmailAddress",
+                              "EventID;CardSN;EmailAddress"};
+    const auto fill = [](Cursor& attendance) {
+        AddAttendance(attendance, "E1", "C0", "ann@mail.com");
+        AddAttendance(attendance, "E2", "C1", "bob@mail.com");
+        AddAttendance(attendance, "E1", "C2", QVariant());
+        AddAttendance(attendance, "E2", "C3", "bob@mail.com");
+        AddAttendance(attendance, "E1", "C4", "zoë@mail.com");
+    };
+    Table kept(TableDefinitions::Attendance());
+    Table refilled(TableDefinitions::Attendance());
+    for (Table* table : {&kept, &refilled}) {
+        table->CreateDataSet();
+        for (const QString& keySet : keySets)
+            table->PrepareLookup(keySet);
+    }
+    fill(kept);
+    {
+        const ChangeBatch batch(refilled);
+        auto writer = refilled.Clone();
+        fill(*writer);
+    }
+    for (Table* table : {&kept, &refilled}) {
+        const bool found = table->Locate(keys, values, LocateMode::CaseInsensitive);
+        QCOMPARE(found, !card.isEmpty());
+        if (found)
+            QCOMPARE(table->FieldByName("CardSN").AsString(), card);
+    }
+}
+
+void TestTable::fieldPositionsFollowARenamedField_data() {
+    QTest::addColumn<int>("rename"); // 0: none, 1: a new text assigned, 2: the text changed in place
+    QTest::newRow("unchanged") << 0;
+    QTest::newRow("assigned anew") << 1;
+    QTest::newRow("changed in place") << 2;
+}
+
+// Positions found once are only checked afterwards, by name: a field renamed in the same list
+// is no longer found.
+void TestTable::fieldPositionsFollowARenamedField() {
+    QFETCH(int, rename);
+    TableDef def = TableDefinitions::Attendance();
+    FieldPositions positions({"CardSN", "Notes"});
+    const std::vector<int> before = positions.In(def);
+    QCOMPARE(before, (std::vector<int>{def.FieldIndex("CardSN"), def.FieldIndex("Notes")}));
+    QString& name = def.fields[before[0]].name;
+    if (rename == 1)
+        name = QStringLiteral("CardNo");
+    else if (rename == 2)
+        name[5] = QLatin1Char('X');
+    const std::vector<int> after = positions.In(def);
+    QCOMPARE(after, (std::vector<int>{rename == 0 ? before[0] : -1, before[1]}));
 }
 
 #include "tst_table.moc"
