@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -111,6 +112,14 @@ template <typename Done> bool RunUntil(Done done, int timeoutMs = 10000) {
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
     return done();
+}
+
+// The CPU time of the calling thread: on a busy shared machine the wall clock also counts the
+// waits for the processor, this only what the work itself costs.
+inline double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // The card serial number of the benchmarks' i-th attendee.

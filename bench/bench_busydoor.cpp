@@ -52,18 +52,13 @@ bool CheckedIn(const ScriptedShell& shell, const QString& sCardSN) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    ScriptFixture service(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE),
-                          dir.path() + QStringLiteral("/service"));
-    service.Publish("ATTENDRA_WEB_SERVICE_DIR");
-    ScriptFixture pcscd(QStringLiteral(ATTENDRA_PCSCD_FIXTURE), dir.path() + QStringLiteral("/pcscd"));
+    WebServiceFixture service(dir.path());
+    PcscdFixture pcscd(dir.path() + QStringLiteral("/pcscd"));
     if (!service.Start())
         return 1;
-    if (!pcscd.Start()) {
-        std::printf("skipped: could not start pcscd with the vpcd reader (needs root or user namespaces)\n");
+    if (!pcscd.Start())
         return 0;
-    }
-    pcscd.Publish("PCSCLITE_CSOCK_NAME", QStringLiteral("/run/pcscd/pcscd.comm"));
-    const QString cardControl = pcscd.Path(QStringLiteral("/card.sock"));
+    const QString cardControl = pcscd.CardControl();
     TestWebService web(QStringLiteral("busydoor"));
 
     ScriptedShell shell;

@@ -38,13 +38,10 @@ void Report(const char* what, std::vector<double> samples) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    ScriptFixture fixture(QStringLiteral(ATTENDRA_PCSCD_FIXTURE), dir.path());
-    if (!fixture.Start()) {
-        std::printf("skipped: could not start pcscd with the vpcd reader (needs root or user namespaces)\n");
+    PcscdFixture fixture(dir.path());
+    if (!fixture.Start())
         return 0;
-    }
-    fixture.Publish("PCSCLITE_CSOCK_NAME", QStringLiteral("/run/pcscd/pcscd.comm"));
-    const QString cardControl = fixture.Path(QStringLiteral("/card.sock"));
+    const QString cardControl = fixture.CardControl();
 
     PcscLiteApi api;
     TPCSCConnector pcsc(api);

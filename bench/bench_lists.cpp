@@ -5,6 +5,7 @@
 // Then the whole program on an event of 100,000 rows: start-up with that event selected until
 // the window has painted (target 1 s), and opening the Attendance tab (target 200 ms).
 #include "BenchFigures.h"
+#include "BenchRows.h"
 #include "EventTables.h"
 #include "FixedClock.h"
 #include "QuietStartup.h"
@@ -49,31 +50,6 @@ void AddEvent(DataModule& dm, const QString& sEventID, double dtDate) {
     events.Post();
 }
 
-void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGenerator& random) {
-    auto attendance = dm.cdsAttendance.Clone();
-    for (int i = 0; i < count; ++i) {
-        const double checkIn = 46000 + random.generateDouble();
-        attendance->Append();
-        attendance->FieldByName("EventID").SetAsString(sEventID);
-        attendance->FieldByName("CardSN").SetAsString(CardOf(i));
-        attendance->FieldByName("ExternalID").SetAsString(QStringLiteral("M%1").arg(random.bounded(1000000)));
-        attendance->FieldByName("UTCCheckIn").SetAsDateTime(checkIn);
-        if (i % 3)
-            attendance->FieldByName("UTCCheckOut").SetAsDateTime(checkIn + random.generateDouble() / 4);
-        attendance->FieldByName("LastName")
-            .SetAsString(QStringLiteral("Lastname%1").arg(random.bounded(5000)));
-        attendance->FieldByName("FirstName").SetAsString(QStringLiteral("First%1").arg(random.bounded(900)));
-        attendance->FieldByName("Company").SetAsString(QStringLiteral("Realty Partners %1").arg(i % 101));
-        attendance->FieldByName("EmailAddress").SetAsString(QStringLiteral("agent%1@example.test").arg(i));
-        attendance->FieldByName("CheckInMethod").SetAsString(QStringLiteral("CardInsertion"));
-        if (i % 2)
-            attendance->FieldByName("UserID").SetAsString(QStringLiteral("U%1").arg(i));
-        if (i % 5 == 0)
-            attendance->FieldByName("Notes").SetAsString(QStringLiteral("Asked about the listing %1").arg(i));
-        attendance->FieldByName("Uploaded").SetAsBoolean(true);
-        attendance->Post();
-    }
-}
 // A column's values for every row of an event, computed beforehand, sorted the way the list
 // sorts them: by value, then in the order the rows were added; each sort flips the direction.
 template <typename Value> class PrecomputedColumn {
@@ -114,7 +90,7 @@ bool WriteHugeEvent() {
     dm.CreateIndexes();
     dm.ActivateTables();
     AddEvent(dm, QStringLiteral("HUGE"), 46000);
-    AddAttendance(dm, QStringLiteral("HUGE"), kHugeEvent, random);
+    AddAttendanceRows(dm, QStringLiteral("HUGE"), kHugeEvent, random);
     QFile settings(GetDataFolder() + QStringLiteral("Attendra.ini"));
     return dm.SaveNow() && settings.open(QIODevice::WriteOnly) &&
            settings.write("[Settings]\nSelectedEventID=HUGE\n") > 0;
@@ -174,8 +150,8 @@ int main(int argc, char* argv[]) {
     QRandomGenerator random(11);
     AddEvent(dm, QStringLiteral("SMALL"), 46000);
     AddEvent(dm, QStringLiteral("LARGE"), 46001);
-    AddAttendance(dm, QStringLiteral("SMALL"), kSmallEvent, random);
-    AddAttendance(dm, QStringLiteral("LARGE"), kLargeEvent, random);
+    AddAttendanceRows(dm, QStringLiteral("SMALL"), kSmallEvent, random);
+    AddAttendanceRows(dm, QStringLiteral("LARGE"), kLargeEvent, random);
     dm.SaveNow();
 
     Table& events = dm.cdsEvents;

@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -41,12 +40,6 @@ std::vector<double> MeasureRoundTrips(CheckInEngine& engine, const TrackingScree
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     return ms;
-}
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 struct Wait {
@@ -76,9 +69,7 @@ Wait LongestTickGap(CheckInEngine& engine, TestWebService& service) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    ScriptFixture fixture(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE),
-                          dir.path() + QStringLiteral("/service"));
-    fixture.Publish("ATTENDRA_WEB_SERVICE_DIR");
+    WebServiceFixture fixture(dir.path());
     if (!fixture.Start())
         return 1;
     TestWebService service(QStringLiteral("bench"));

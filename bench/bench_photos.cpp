@@ -54,9 +54,7 @@ private:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    ScriptFixture fixture(QStringLiteral(ATTENDRA_WEB_SERVICE_FIXTURE),
-                          dir.path() + QStringLiteral("/service"));
-    fixture.Publish("ATTENDRA_WEB_SERVICE_DIR");
+    WebServiceFixture fixture(dir.path());
     if (!fixture.Start())
         return 1;
     TestWebService service(QStringLiteral("bench"));

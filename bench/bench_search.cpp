@@ -1,6 +1,7 @@
 // The search box over the attendance list of an event of 10,000 rows, shown in the real grid:
 // typing one more letter re-filters the list and repaints it (target 30 ms).
 #include "BenchFigures.h"
+#include "BenchRows.h"
 #include "EventTables.h"
 
 #include "core/ProgramState.h"
@@ -14,44 +15,18 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 constexpr int kLargeEvent = 10000;
 constexpr int kRounds = 5;
-const char* const kFirstNames[] = {"Zoë", "Émile", "Ann", "Bob", "François", "Lena", "Maria", "Jürgen"};
-
-void AddAttendance(DataModule& dm, const QString& sEventID, int count, QRandomGenerator& random) {
-    auto attendance = dm.cdsAttendance.Clone();
-    for (int i = 0; i < count; ++i) {
-        attendance->Append();
-        attendance->FieldByName("EventID").SetAsString(sEventID);
-        attendance->FieldByName("CardSN").SetAsString(CardOf(i));
-        attendance->FieldByName("ExternalID").SetAsString(QStringLiteral("M%1").arg(random.bounded(1000000)));
-        attendance->FieldByName("UTCCheckIn").SetAsDateTime(46000 + random.generateDouble());
-        attendance->FieldByName("LastName")
-            .SetAsString(QStringLiteral("Lastname%1").arg(random.bounded(5000)));
-        attendance->FieldByName("FirstName")
-            .SetAsString(QString::fromUtf8(kFirstNames[i % 8]) + QString::number(random.bounded(900)));
-        attendance->FieldByName("Company").SetAsString(QStringLiteral("Realty Partners %1").arg(i % 101));
-        attendance->FieldByName("EmailAddress").SetAsString(QStringLiteral("agent%1@example.test").arg(i));
-        attendance->Post();
-    }
-}
 
 // Wall-clock time, and the CPU time of the program's thread: on a busy shared machine the
 // first waits for the processor, the second is what the work itself costs.
 struct Samples {
     std::vector<double> wall, cpu;
 };
-
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 void Time(Samples& samples, const std::function<void()>& work) {
     QElapsedTimer timer;
@@ -92,7 +67,7 @@ int main(int argc, char* argv[]) {
     view.show();
     QRandomGenerator random(17);
     tables.AddEvent(QStringLiteral("LARGE"), QStringLiteral("Open house"), QDate(2026, 3, 14), {});
-    AddAttendance(dm, QStringLiteral("LARGE"), kLargeEvent, random);
+    AddAttendanceRows(dm, QStringLiteral("LARGE"), kLargeEvent, random, FirstNames::Accented);
     dm.cdsEvents.Locate(QStringLiteral("EventID"), QStringLiteral("LARGE"), LocateMode::Exact);
     QApplication::processEvents();
     if (view.Model().rowCount() != kLargeEvent)

@@ -19,6 +19,7 @@
 #include "events/EventViews.h"
 #include "events/InvitationsView.h"
 #include "photos/AgentPhotos.h"
+#include "photos/PhotoDownloader.h"
 #include "reports/AttendanceReports.h"
 #include "server/UnitFormServerURL.h"
 #include "server/WebService.h"
@@ -124,7 +125,7 @@ void TfrmMain::FormCreate() {
     }
     auto service =
         std::make_unique<WebService>(*m_shell, m_state, *m_dataModule, *m_trackingDisplay, m_clock);
-    PhotoDownloader& photos = service->Photos();
+    WebService& webService = *service;
     EventSync& syncs = service->Syncs();
     ServiceClient& client = service->Client();
     m_server = std::move(service);
@@ -135,7 +136,7 @@ void TfrmMain::FormCreate() {
     CreateTracking();
     m_reports = std::make_unique<AttendanceReports>(*this, m_eventViews->Attendance(), *m_dataModule, m_state,
                                                     *m_shell, *m_server, *m_trackingDisplay);
-    CreatePhotos(photos);
+    CreatePhotos(webService);
     LoadSettings();
     CreateSounds();
     CreateAppearance();
@@ -174,10 +175,15 @@ void TfrmMain::CreateTracking() {
     m_trackingDisplay->ClearCheckInOut(true);
 }
 
-void TfrmMain::CreatePhotos(PhotoDownloader& downloader) {
+void TfrmMain::CreatePhotos(WebService& service) {
     m_agentPhotos = std::make_unique<AgentPhotos>(*m_dataModule, *m_trackingDisplay, m_state, *m_shell);
     m_agentPhotos->SetPopupWinner([this] { PopupWinner(); });
-    downloader.SetResults(m_agentPhotos.get());
+    m_photoDownloader = std::make_unique<PhotoDownloader>(m_state, service.Client().Tls());
+    m_photoDownloader->SetResults(m_agentPhotos.get());
+    service.SetPhotoDownloads([this](const QString& sCardSN, const QString& sURL) {
+        if (m_photoDownloader)
+            m_photoDownloader->GetAgentPhoto(sCardSN, sURL);
+    });
     connect(MenuEntry("mmiClearCachedPhotos"), &QAction::triggered, this,
             [this] { m_agentPhotos->DoClearCachedPhotos(); });
 }

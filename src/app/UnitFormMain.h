@@ -37,6 +37,7 @@ class AttendanceReports;
 class AgentPhotos;
 class PhotoDownloader;
 class ServiceClient;
+class WebService;
 class SoftwareUpdate;
 class BusyDoorInput;
 class DoorSounds;
@@ -139,7 +140,7 @@ private:
     void LoadSettings();
     void CreateCardReader();
     void CreateTracking();
-    void CreatePhotos(PhotoDownloader& downloader);
+    void CreatePhotos(WebService& service);
     void CreateAppearance();
     void CreateSoftwareUpdate(ServiceClient& client);
     void CreateSounds();
@@ -180,6 +181,8 @@ private:
     std::unique_ptr<AttendanceReports> m_reports;
     std::unique_ptr<SoftwareUpdate> m_update;
     std::unique_ptr<AgentPhotos> m_agentPhotos;
+    // Goes before the photos it reports to and the service whose TLS set-up it shares.
+    std::unique_ptr<PhotoDownloader> m_photoDownloader;
     // Declared in this order so the monitor is closed before the PC/SC calls it uses go away.
     std::unique_ptr<PcscApi> m_pcscApi;
     std::unique_ptr<TPCSCConnector> pcsc;

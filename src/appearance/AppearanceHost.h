@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/BackgroundDrawing.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -8,10 +10,6 @@
 
 // The four colours of the Track view.
 enum class TrackColor { Text, Background, EditBox, PhotoBorder };
-
-// How the background picture fills the Track view: at its own size from the top-left corner,
-// scaled to fit and centred, or stretched over the whole view.
-enum class BackgroundDrawing { Natural, Center, Stretch };
 
 // The check marks of the "Background Image" menu.
 struct BackgroundOptions {

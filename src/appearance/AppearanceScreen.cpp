@@ -1,9 +1,9 @@
 #include "appearance/AppearanceScreen.h"
 
-#include "appearance/BackgroundPicture.h"
 #include "appearance/SettingsHost.h"
 #include "appearance/TrackAppearance.h"
 #include "tracking/TrackView.h"
+#include "ui/BackgroundPicture.h"
 #include "ui/Pictures.h"
 
 #include <QAction>

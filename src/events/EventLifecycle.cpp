@@ -1,12 +1,12 @@
 #include "events/EventLifecycle.h"
 
 #include "core/Clock.h"
+#include "core/ServerCalls.h"
 #include "core/Shell.h"
-#include "events/FrozenViews.h"
 #include "events/WizardFlow.h"
-#include "server/ServerCalls.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
+#include "store/FrozenViews.h"
 
 #include <QRegularExpression>
 #include <QSet>

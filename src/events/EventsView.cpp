@@ -1,17 +1,17 @@
 #include "events/EventsView.h"
 
 #include "core/Door.h"
+#include "core/ServerCalls.h"
 #include "core/Shell.h"
 #include "core/WizardAnswers.h"
 #include "events/EventLifecycle.h"
-#include "events/FieldEditing.h"
-#include "events/MemoEdit.h"
 #include "events/NamedWidgets.h"
-#include "server/ServerCalls.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
+#include "store/FieldEditing.h"
 #include "tracking/CursorTableView.h"
 #include "tracking/EventsListModel.h"
+#include "ui/MemoEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "events/InvitationList.h"
 
 #include "core/Shell.h"
-#include "events/FrozenViews.h"
 #include "events/InviteeCsv.h"
 #include "store/DataModule.h"
+#include "store/FrozenViews.h"
 #include "tracking/Identifiers.h"
 
 namespace {

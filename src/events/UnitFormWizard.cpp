@@ -1,7 +1,7 @@
 #include "events/UnitFormWizard.h"
 
-#include "events/MemoEdit.h"
 #include "events/NamedWidgets.h"
+#include "ui/MemoEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "reports/AttendanceExport.h"
 
 #include "core/ProgramState.h"
+#include "core/ServerCalls.h"
 #include "core/Shell.h"
 #include "reports/AttendanceCsv.h"
-#include "server/ServerCalls.h"
 #include "store/DataModule.h"
 #include "tracking/TrackingDisplay.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/ServerCalls.h"
+#include "core/ServerCalls.h"
 #include "server/ServiceClient.h"
 
 class Shell;

@@ -3,11 +3,11 @@
 #include "core/Clock.h"
 #include "core/ProgramState.h"
 #include "core/Shell.h"
-#include "events/FrozenViews.h"
 #include "server/SyncDocuments.h"
 #include "server/SyncInProgress.h"
 #include "store/Conversions.h"
 #include "store/DataModule.h"
+#include "store/FrozenViews.h"
 #include "tracking/Identifiers.h"
 #include "tracking/TrackingDisplay.h"
 

@@ -3,8 +3,7 @@
 WebService::WebService(Shell& shell, ProgramState& state, DataModule& dm, TrackingDisplay& display,
                        const Clock& clock)
     : m_client(shell, state), m_checkIn(shell, state, display, clock, m_client),
-      m_lookup(shell, state, m_client), m_photos(state, m_client.Tls()),
-      m_sync(shell, state, dm, display, clock, m_client, m_timeOuts) {}
+      m_lookup(shell, state, m_client), m_sync(shell, state, dm, display, clock, m_client, m_timeOuts) {}
 
 bool WebService::DoSync(bool bSelected, bool bPrompt) {
     return m_sync.DoSync(bSelected, bPrompt);
@@ -27,5 +26,6 @@ CardHolder WebService::CheckCardSNOnServer(const QString& cardSN) {
 }
 
 void WebService::GetAgentPhoto(const QString& sCardSN, const QString& sURL) {
-    m_photos.GetAgentPhoto(sCardSN, sURL);
+    if (m_photoDownloads)
+        m_photoDownloads(sCardSN, sURL);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "photos/PhotoDownloader.h"
+#include "core/ServerCalls.h"
 #include "server/CardHolderLookup.h"
 #include "server/EventSync.h"
 #include "server/OnlineCheckIn.h"
-#include "server/ServerCalls.h"
 #include "server/ServiceClient.h"
+
+#include <functional>
 
 class Clock;
 class DataModule;
@@ -27,8 +28,11 @@ public:
     CardHolder CheckCardSNOnServer(const QString& cardSN) override;
     void GetAgentPhoto(const QString& sCardSN, const QString& sURL) override;
 
+    // Where GetAgentPhoto hands a photo to download; the program's start wires it.
+    using PhotoDownloads = std::function<void(const QString& sCardSN, const QString& sURL)>;
+    void SetPhotoDownloads(PhotoDownloads downloads) { m_photoDownloads = std::move(downloads); }
+
     ServiceClient& Client() { return m_client; }
-    PhotoDownloader& Photos() { return m_photos; }
     EventSync& Syncs() { return m_sync; }
     // The limits of the service's requests; tests shorten them.
     void SetTimeOuts(TimeOuts timeOuts) { m_timeOuts = timeOuts; }
@@ -37,7 +41,7 @@ private:
     ServiceClient m_client;
     OnlineCheckIn m_checkIn;
     CardHolderLookup m_lookup;
-    PhotoDownloader m_photos;
+    PhotoDownloads m_photoDownloads;
     TimeOuts m_timeOuts;
     EventSync m_sync;
 };

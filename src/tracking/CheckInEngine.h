@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ServerCalls.h"
 #include "core/Shell.h"
-#include "server/ServerCalls.h"
 #include "tracking/TrackingInput.h"
 
 class Clock;

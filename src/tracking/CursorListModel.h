@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/Subscriptions.h"
+#include "store/Subscriptions.h"
 #include "tracking/ListModelSort.h"
 
 #include <QAbstractTableModel>

@@ -1,8 +1,8 @@
 #include "tracking/TrackView.h"
 
-#include "appearance/BackgroundPicture.h"
 #include "tracking/TrackingInput.h"
 #include "tracking/TrackingScreen.h"
+#include "ui/BackgroundPicture.h"
 #include "ui/Labels.h"
 #include "ui/Pictures.h"
 

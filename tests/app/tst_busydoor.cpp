@@ -1,25 +1,17 @@
 // One operation at a time at a busy door: the main window with the real web service (its delay
 // switch holds a reply back) and the virtual card in the real PC/SC stack.
 #include "AnswerModal.h"
-#include "EventTables.h"
-#include "FixedClock.h"
-#include "QuietStartup.h"
-#include "TestWebService.h"
+#include "OnlineDoor.h"
 #include "VirtualCardControl.h"
-#include "app/UnitFormMain.h"
 #include "cardreader/TPCSCConnector.h"
 #include "events/EventViews.h"
 #include "events/EventsView.h"
 #include "server/UnitFormSyncEvents.h"
 #include "server/UnitFormUserName.h"
-#include "store/DataFiles.h"
 #include "tracking/AttendanceView.h"
-#include "tracking/TrackView.h"
 
 #include <QAction>
-#include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -69,7 +61,7 @@ QStringList CheckInsAtTheService(const TestWebService& service) {
 }
 } // namespace
 
-class TestBusyDoor : public QObject {
+class TestBusyDoor : public QObject, protected OnlineDoor {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -81,17 +73,11 @@ private Q_SLOTS:
     void randomSelectClickedDuringTheDrawDrawsOnce();
 
 private:
-    void AddOnlineEvent(const QString& sEventID, bool bUploaded);
     void MonitorTheReader();
-    void TypeAndEnter(const QString& text);
     // Any modal window that opens is noted and closed, so a command that should not have started
     // fails the test instead of hanging it.
     void CloseUnexpectedModals();
 
-    std::unique_ptr<TestWebService> m_service;
-    ProgramState m_state;
-    FixedClock m_clock{QDateTime::currentDateTime()};
-    TfrmMain* m_window = nullptr;
     QTimer* m_modalWatch = nullptr;
     QStringList m_unexpectedModals;
 };
@@ -103,20 +89,9 @@ void TestBusyDoor::initTestCase() {
 }
 
 void TestBusyDoor::init() {
-    QDir(GetDataFolder()).removeRecursively();
-    m_service = std::make_unique<TestWebService>(QString::fromLatin1(QTest::currentTestFunction()));
-    QVERIFY2(m_service->Available(), "the web_service fixture did not start");
-    m_service->SetState(QJsonDocument::fromJson(R"({"cardholders": {
+    OpenDoor(QString::fromLatin1(QTest::currentTestFunction()), R"({"cardholders": {
         "A000000007": {"FirstName": "Ann", "LastName": "Lee", "Company": "Acme Realty"},
-        "A000012345": {"FirstName": "Bob", "LastName": "Ray", "Company": "Bay Homes"}}})")
-                            .object());
-    m_state = ProgramState();
-    m_window = new TfrmMain(m_state, m_clock);
-    m_window->CreateSecondaryWindows();
-    QuietStartup(*m_window);
-    m_service->SignIn(m_state);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        "A000012345": {"FirstName": "Bob", "LastName": "Ray", "Company": "Bay Homes"}}})");
     m_unexpectedModals.clear();
 }
 
@@ -124,31 +99,13 @@ void TestBusyDoor::cleanup() {
     delete m_modalWatch;
     m_modalWatch = nullptr;
     Card("remove");
-    delete m_window;
-}
-
-void TestBusyDoor::AddOnlineEvent(const QString& sEventID, bool bUploaded) {
-    AddRecord(m_window->Data().cdsEvents, {{"EventID", sEventID},
-                                           {"Name", "Open house"},
-                                           {"Location", "12 Elm St"},
-                                           {"AttendanceProcessingType", "Online"},
-                                           {"AllowSNScan", true},
-                                           {"Uploaded", bUploaded},
-                                           {"Modified", !bUploaded},
-                                           {"QvEventUTCDate", DateToDayCount(m_clock.now().date())}});
-    m_window->Data().cdsEvents.First();
+    CloseDoor();
 }
 
 void TestBusyDoor::MonitorTheReader() {
     m_state.sReaderName = QStringLiteral("Virtual PCD 00 00");
     m_window->tmrPCSCDelayTimer();
     QVERIFY(m_window->PCSC().Opened());
-}
-
-void TestBusyDoor::TypeAndEnter(const QString& text) {
-    TrackView* view = m_window->TrackViewWidget();
-    QTest::keyClicks(view->edtCardSN, text);
-    QTest::keyClick(view->edtCardSN, Qt::Key_Return);
 }
 
 void TestBusyDoor::CloseUnexpectedModals() {

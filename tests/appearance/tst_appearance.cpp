@@ -3,12 +3,12 @@
 #include "SettingsFile.h"
 #include "app/UnitFormMain.h"
 #include "appearance/BackgroundImage.h"
-#include "appearance/BackgroundPicture.h"
 #include "appearance/Settings.h"
 #include "appearance/TrackAppearance.h"
 #include "appearance/UnitFormSelectColor.h"
 #include "store/DataFiles.h"
 #include "tracking/TrackView.h"
+#include "ui/BackgroundPicture.h"
 
 #include <QAction>
 #include <QDir>

@@ -23,13 +23,6 @@ const QString kM5 = QStringLiteral("You do not have a card reader selected. You 
 
 using Answer = ScriptedShell::SelectReaderAnswer;
 
-QStringList Boxes(const ScriptedShell& shell) {
-    QStringList boxes;
-    for (const ScriptedShell::Box& box : shell.boxes)
-        boxes << box.caption + QLatin1Char('|') + box.text;
-    return boxes;
-}
-
 QStringList LoggedStatuses(const ScriptedShell& shell) {
     QStringList lines;
     for (const ScriptedShell::StatusLine& line : shell.statuses)
@@ -111,7 +104,7 @@ void TestReaderSelection::startupFailures() {
     m_api->readers = readers;
 
     QVERIFY(!m_selection->ConnectToReader());
-    QCOMPARE(Boxes(m_shell), QStringList{box});
+    QCOMPARE(m_shell.BoxTexts(), QStringList{box});
     QCOMPARE(m_shell.boxes.first().type, MsgDlgType::mtError);
     QVERIFY(!m_pcsc->Opened());
     QVERIFY(m_shell.selectReaderRequests.isEmpty());
@@ -190,7 +183,7 @@ void TestReaderSelection::cancelAtStartupStillMonitorsAReader() {
     m_shell.selectReaderAnswers.enqueue(Answer{mrCancel, kPlain, false});
 
     QVERIFY(m_selection->ConnectToReader());
-    QCOMPARE(Boxes(m_shell), QStringList{QStringLiteral("Card Reader Error|") + kM5});
+    QCOMPARE(m_shell.BoxTexts(), QStringList{QStringLiteral("Card Reader Error|") + kM5});
     QVERIFY(m_pcsc->Opened());
     QCOMPARE(m_pcsc->ReaderName(), kPreferred);
     QCOMPARE(m_state.sReaderName, QString());
@@ -207,7 +200,7 @@ void TestReaderSelection::resetThenCancelLeavesNothingMonitored() {
     QVERIFY(!m_selection->SelectCardReader(m_state.sReaderName));
     QCOMPARE(m_shell.selectReaderResetLists, QList<QStringList>{m_api->readers});
     QCOMPARE(LoggedStatuses(m_shell), (QStringList{"Resetting card reader...", "Reset card reader."}));
-    QCOMPARE(Boxes(m_shell), QStringList{QStringLiteral("Card Reader Error|") + kM5});
+    QCOMPARE(m_shell.BoxTexts(), QStringList{QStringLiteral("Card Reader Error|") + kM5});
     QVERIFY(!m_pcsc->Opened());
 }
 

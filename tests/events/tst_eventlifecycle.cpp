@@ -40,13 +40,6 @@ private:
     DataModule& m_dm;
 };
 
-QStringList BoxTexts(const ScriptedShell& shell) {
-    QStringList texts;
-    for (const ScriptedShell::Box& box : shell.boxes)
-        texts << box.caption + QLatin1Char('|') + box.text;
-    return texts;
-}
-
 using Flags = EventTables::EventFlags;
 } // namespace
 
@@ -155,7 +148,7 @@ void TestEventLifecycle::newEventsGetNewEventValues() {
         QVERIFY2(events.FieldByName(field).Value() == value, qPrintable(field));
     for (const char* field : {"OwnerID", "AssocID", "Location", "ExternalID", "Description"})
         QVERIFY2(events.FieldByName(QLatin1String(field)).IsNull(), field);
-    QCOMPARE(BoxTexts(m_tables->shell).first(),
+    QCOMPARE(m_tables->shell.BoxTexts().first(),
              QStringLiteral(
                  "Attendra|If you are syncing your Events, remember to do so before adding another Event."));
     // Reopening wrote the table.
@@ -174,7 +167,7 @@ void TestEventLifecycle::hidingAnEventDoesNotMarkItModified() {
     m_tables->shell.QueueAnswer(mrNo);
     m_lifecycle->DoClearEvents();
     QCOMPARE(
-        BoxTexts(m_tables->shell),
+        m_tables->shell.BoxTexts(),
         QStringList{
             "Clear Events|Are you sure that you wish to clear the events? You can sync to restore them."});
 }
@@ -210,7 +203,7 @@ void TestEventLifecycle::deleteDeclinedChangesNothing() {
     for (int answer : answers)
         m_tables->shell.QueueAnswer(answer);
     m_lifecycle->DoDeleteEvent();
-    QCOMPARE(BoxTexts(m_tables->shell), boxes);
+    QCOMPARE(m_tables->shell.BoxTexts(), boxes);
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsEvents, "Deleted"), QStringList{"False"});
     QCOMPARE(m_tables->AllValues(m_tables->dm.cdsAttendance, "EventID").size(), 2);
     QVERIFY(m_sync->calls.isEmpty());
@@ -266,7 +259,7 @@ void TestEventLifecycle::deleteUploadedEventRestoredWhenSyncFails() {
     m_tables->shell.QueueAnswer(mrYes);
     m_lifecycle->DoDeleteEvent();
     QCOMPARE(m_sync->calls.size(), 1);
-    QCOMPARE(BoxTexts(m_tables->shell).last(),
+    QCOMPARE(m_tables->shell.BoxTexts().last(),
              QStringLiteral("Sync Required|Unable to delete the uploaded event from the server.\r\n"
                             "Delete aborted. You can try again."));
     Table& events = m_tables->dm.cdsEvents;
@@ -337,7 +330,7 @@ void TestEventLifecycle::clearWithPendingRecords() {
     m_tables->shell.QueueAnswer(lastAnswer);
     m_lifecycle->DoClearEvents();
     QCOMPARE(
-        BoxTexts(m_tables->shell),
+        m_tables->shell.BoxTexts(),
         QStringList(
             {"Sync Required|You have 1 events that are modified or not uploaded. You have 2 attendances "
              "that are modified or not uploaded.\r\nYou must sync before clearing. Click Yes to sync and "

@@ -4,9 +4,9 @@
 #include "core/ProgramState.h"
 #include "events/EventViews.h"
 #include "events/EventsView.h"
-#include "events/MemoEdit.h"
 #include "tracking/AttendanceView.h"
 #include "tracking/CursorTableView.h"
+#include "ui/MemoEdit.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -28,12 +28,6 @@ void AddInvitee(EventTables& tables, const QString& sEventID, const QString& sCa
                                                   {"Deleted", bDeleted}});
 }
 
-QStringList BoxTexts(const ScriptedShell& shell) {
-    QStringList texts;
-    for (const ScriptedShell::Box& box : shell.boxes)
-        texts << box.caption + QLatin1Char('|') + box.text;
-    return texts;
-}
 } // namespace
 
 class TestInvitations : public QObject {
@@ -108,7 +102,7 @@ void TestInvitations::refusedCardIsDroppedAndShown() {
     m_list->DoNewInvitation();
     QCOMPARE(m_list->SetInvitationField(QStringLiteral("CardSN"), QStringLiteral("A000000008")),
              InvitationEntry::Refused);
-    QCOMPARE(BoxTexts(m_tables->shell), QStringList{"Attendra|" + kCheckTyping});
+    QCOMPARE(m_tables->shell.BoxTexts(), QStringList{"Attendra|" + kCheckTyping});
     QCOMPARE(m_tables->shell.boxes.first().type, MsgDlgType::mtError);
     QCOMPARE(m_shownInvitations, 1);
     QCOMPARE(Invitations().State(), DataSetState::Browse);
@@ -141,7 +135,7 @@ void TestInvitations::deleteUploadedMarksLocalRemoves() {
     m_tables->shell.QueueAnswer(mrYes);
     m_list->DoDeleteInvitation();
     QCOMPARE(
-        BoxTexts(m_tables->shell).last(),
+        m_tables->shell.BoxTexts().last(),
         QStringLiteral("Delete Invitation|Are you sure that you wish to delete the invitation for CardSN: "
                        "\nA000000007?"));
     QCOMPARE(m_tables->shell.boxes.last().defaultButton, mbCancel);
@@ -168,7 +162,7 @@ void TestInvitations::deleteAllMarksUploadedRemovesLocal() {
     m_tables->shell.QueueAnswer(mrYes);
     m_list->DoDeleteAllInvitations();
     QCOMPARE(
-        BoxTexts(m_tables->shell).last(),
+        m_tables->shell.BoxTexts().last(),
         QStringLiteral("Delete Invitation|Are you sure that you wish to delete all the invitations for Open "
                        "house?"));
     QVERIFY(Invitations().IsEmpty());
@@ -185,7 +179,7 @@ void TestInvitations::duplicateMemberIDRefusedOrRevived() {
     m_list->DoNewInvitation();
     QCOMPARE(m_list->SetInvitationField(QStringLiteral("ExternalID"), QStringLiteral("M1")),
              InvitationEntry::Refused);
-    QCOMPARE(BoxTexts(m_tables->shell), QStringList{"Insert Error.|Error. Duplicate ExternalID: M1"});
+    QCOMPARE(m_tables->shell.BoxTexts(), QStringList{"Insert Error.|Error. Duplicate ExternalID: M1"});
     QCOMPARE(m_shownInvitations, 1);
     // The same member ID in another event is no duplicate.
     Invitations().Last();
@@ -221,7 +215,7 @@ void TestInvitations::gridEditsPassTheRules() {
     QVERIFY(editor());
     QTest::keyClicks(editor(), QStringLiteral("A000000008"));
     QTest::keyClick(editor(), Qt::Key_Return);
-    QTRY_COMPARE(BoxTexts(m_tables->shell), QStringList{"Attendra|" + kCheckTyping});
+    QTRY_COMPARE(m_tables->shell.BoxTexts(), QStringList{"Attendra|" + kCheckTyping});
     QTRY_VERIFY(editor() && editor()->text() == QStringLiteral("A000000008"));
     QCOMPARE(model.rowCount(), 2);
     editor()->setText(QStringLiteral("A000000014"));
@@ -280,7 +274,7 @@ void TestInvitations::tooLongValueIsRefusedWhole() {
     AddInvitee(*m_tables, "E1", "A000000021", "M2", false);
     Invitations().Last();
     QCOMPARE(m_list->SetInvitationField(field, value), InvitationEntry::Refused);
-    QCOMPARE(BoxTexts(m_tables->shell), QStringList{"Attendra|" + problem});
+    QCOMPARE(m_tables->shell.BoxTexts(), QStringList{"Attendra|" + problem});
     QCOMPARE(m_shownInvitations, 1);
     QCOMPARE(Invitations().State(), DataSetState::Browse);
     QCOMPARE(m_tables->AllValues(Invitations(), "CardSN"), (QStringList{"A000000014", "A000000021"}));

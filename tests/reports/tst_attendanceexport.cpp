@@ -399,10 +399,7 @@ void TestAttendanceExport::syncQuestion() {
     shell.saveFileAnswers.enqueue(Target());
     m_export->DoExportCSV();
 
-    QStringList shown;
-    for (const ScriptedShell::Box& box : shell.boxes)
-        shown << box.caption + QLatin1Char('|') + box.text;
-    QCOMPARE(shown, boxes);
+    QCOMPARE(shell.BoxTexts(), boxes);
     QCOMPARE(m_server.syncs, syncs);
     if (syncs)
         QCOMPARE(m_server.calls, QStringList{"selected=1 prompt=1"});

@@ -26,13 +26,6 @@ QJsonObject Json(const char* text) {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-QStringList BoxTexts(const ScriptedShell& shell) {
-    QStringList texts;
-    for (const ScriptedShell::Box& box : shell.boxes)
-        texts << box.caption + QLatin1Char('|') + box.text;
-    return texts;
-}
-
 QStringList StatusTexts(const ScriptedShell& shell) {
     QStringList texts;
     for (const ScriptedShell::StatusLine& line : shell.statuses)
@@ -124,7 +117,7 @@ void TestWebServiceClient::init() {
 
 void TestWebServiceClient::cleanup() {
     // Whatever happened, the administrator's password never reached the screen or the log.
-    for (const QString& text : StatusTexts(m_shell) + BoxTexts(m_shell))
+    for (const QString& text : StatusTexts(m_shell) + m_shell.BoxTexts())
         QVERIFY2(!text.contains(QLatin1String("Secr3t")), qPrintable(text));
     m_web.reset();
 }
@@ -406,7 +399,7 @@ void TestWebServiceClient::checkInFailures() {
     a.iCheckInCount = 5;
 
     QVERIFY(!m_web->OnlineAttend(a));
-    QVERIFY2(BeginInOrder(BoxTexts(m_shell), boxes), qPrintable(BoxTexts(m_shell).join(QLatin1Char('\n'))));
+    QVERIFY2(BeginInOrder(m_shell.BoxTexts(), boxes), qPrintable(m_shell.BoxTexts().join(QLatin1Char('\n'))));
     QVERIFY2(m_shell.LastStatus().startsWith(lastStatus), qPrintable(m_shell.LastStatus()));
     QCOMPARE(m_screen->State().errorVisible, picture >= 0);
     if (picture >= 0)
@@ -483,7 +476,7 @@ void TestWebServiceClient::checkInWithoutTimeTakesLocalTimeAsUTC() {
     QCOMPARE(a.dtCheckIn, DateTimeToDayCount(QDateTime(QDate(2026, 3, 14), QTime(14, 30))));
     QCOMPARE(a.dtCheckOut, 0.0);
     const QString warning = QStringLiteral("Server didn't respond with check in date, using local time.");
-    QCOMPARE(BoxTexts(m_shell), QStringList{"Tracking Error|" + warning});
+    QCOMPARE(m_shell.BoxTexts(), QStringList{"Tracking Error|" + warning});
     QVERIFY(StatusTexts(m_shell).contains(warning));
     QCOMPARE(m_shell.LastStatus(), QStringLiteral("Upload complete. CheckIn recorded."));
 }
@@ -561,7 +554,7 @@ void TestWebServiceClient::lookUp() {
     m_state.bOffline = offline;
     const CardHolder found = LookUp(cardSN);
     QCOMPARE(found.sCardSN + QLatin1Char('|') + found.sExternalID, holder);
-    QVERIFY2(BeginInOrder(BoxTexts(m_shell), boxes), qPrintable(BoxTexts(m_shell).join(QLatin1Char('\n'))));
+    QVERIFY2(BeginInOrder(m_shell.BoxTexts(), boxes), qPrintable(m_shell.BoxTexts().join(QLatin1Char('\n'))));
     if (lastStatus.isEmpty())
         QVERIFY(m_shell.statuses.isEmpty());
     else

@@ -47,6 +47,13 @@ SyncEventsResult ScriptedShell::SyncEventsDialog(const SyncEventsRequest& reques
     return syncEventsAnswers.isEmpty() ? SyncEventsResult() : syncEventsAnswers.dequeue();
 }
 
+QStringList ScriptedShell::BoxTexts() const {
+    QStringList texts;
+    for (const Box& box : boxes)
+        texts << box.caption + QLatin1Char('|') + box.text;
+    return texts;
+}
+
 void ScriptedShell::Clear() {
     statuses.clear();
     boxes.clear();

@@ -50,6 +50,8 @@ public:
     SyncEventsResult SyncEventsDialog(const SyncEventsRequest& request) override;
 
     QString LastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().text; }
+    // The message boxes shown, each as "caption|text".
+    QStringList BoxTexts() const;
     void Clear();
 
     QList<StatusLine> statuses;

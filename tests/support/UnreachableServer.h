@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/ServerCalls.h"
+#include "core/ServerCalls.h"
 
 class Shell;
 struct ProgramState;

@@ -1,21 +1,13 @@
-#include "EventTables.h"
-#include "FixedClock.h"
-#include "QuietStartup.h"
-#include "TestWebService.h"
+#include "OnlineDoor.h"
 #include "VirtualCardControl.h"
-#include "app/UnitFormMain.h"
-#include "store/DataFiles.h"
-#include "tracking/TrackView.h"
 
-#include <QDir>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 // The door of an event the web service decides: the main window, its Track view and the real
 // service over HTTPS.
-class TestTrackOnline : public QObject {
+class TestTrackOnline : public QObject, protected OnlineDoor {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -25,46 +17,18 @@ private Q_SLOTS:
     void attendeesPhotoIsShownAndCached();
 
 private:
-    void Type(const QString& text);
     void ExpectShownAndStored();
-
-    std::unique_ptr<TestWebService> m_service;
-    ProgramState m_state;
-    FixedClock m_clock{QDateTime::currentDateTime()};
-    TfrmMain* m_window = nullptr;
 };
 
 void TestTrackOnline::init() {
-    QDir(GetDataFolder()).removeRecursively();
-    m_service = std::make_unique<TestWebService>(QStringLiteral("trackonline"));
-    QVERIFY2(m_service->Available(), "the web_service fixture did not start");
-    m_service->SetState(QJsonDocument::fromJson(R"({"cardholders": {"A000000007": {"FirstName": "Ann",
-        "LastName": "Lee", "Company": "Acme Realty", "Status": "Active Member"}}})")
-                            .object());
-    m_state = ProgramState();
-    m_window = new TfrmMain(m_state, m_clock);
-    m_window->CreateSecondaryWindows();
-    QuietStartup(*m_window);
-    m_service->SignIn(m_state);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    AddRecord(m_window->Data().cdsEvents, {{"EventID", "EV-1"},
-                                           {"Name", "Open house"},
-                                           {"AttendanceProcessingType", "Online"},
-                                           {"AllowSNScan", true},
-                                           {"Uploaded", true},
-                                           {"QvEventUTCDate", DateToDayCount(m_clock.now().date())}});
-    m_window->Data().cdsEvents.First();
+    OpenDoor(QStringLiteral("trackonline"), R"({"cardholders": {"A000000007": {"FirstName": "Ann",
+        "LastName": "Lee", "Company": "Acme Realty", "Status": "Active Member"}}})");
+    if (!QTest::currentTestFailed())
+        AddOnlineEvent(QStringLiteral("EV-1"), true);
 }
 
 void TestTrackOnline::cleanup() {
-    delete m_window;
-}
-
-void TestTrackOnline::Type(const QString& text) {
-    TrackView* view = m_window->TrackViewWidget();
-    QTest::keyClicks(view->edtCardSN, text);
-    QTest::keyClick(view->edtCardSN, Qt::Key_Return);
+    CloseDoor();
 }
 
 // The service's answer on the view, and the record stored as the service holds it.
@@ -89,14 +53,14 @@ void TestTrackOnline::ExpectShownAndStored() {
 void TestTrackOnline::typedSerialIsDecidedByTheService() {
     TrackView* view = m_window->TrackViewWidget();
     Table& attendance = m_window->Data().cdsAttendance;
-    Type(QStringLiteral("a000000007"));
+    TypeAndEnter(QStringLiteral("a000000007"));
     ExpectShownAndStored();
     if (QTest::currentTestFailed())
         return;
 
     // The service decides the same card now leaves.
     m_clock.AddSecs(120);
-    Type(QStringLiteral("a000000007"));
+    TypeAndEnter(QStringLiteral("a000000007"));
     QVERIFY(view->imgCheckedOut->isVisible());
     QVERIFY(attendance.Locate(QStringLiteral("CardSN"), QStringLiteral("A000000007"), LocateMode::Exact));
     QVERIFY(!attendance.FieldByName(QStringLiteral("UTCCheckOut")).IsNull());
@@ -123,7 +87,7 @@ void TestTrackOnline::attendeesPhotoIsShownAndCached() {
     m_service->SetState(QJsonObject{
         {"cardholders",
          QJsonObject{{"A000000007", QJsonObject{{"FirstName", "Ann"}, {"PhotoUrl", photoUrl}}}}}});
-    Type(QStringLiteral("a000000007"));
+    TypeAndEnter(QStringLiteral("a000000007"));
     QLabel* photo = m_window->TrackViewWidget()->imgAgent;
     QTRY_VERIFY_WITH_TIMEOUT(!photo->pixmap().isNull(), 15000);
     QVERIFY(photo->isVisible());

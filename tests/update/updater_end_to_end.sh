@@ -3,32 +3,12 @@
 # folder and starts it; a corrupt archive leaves the old folder as it was and starts it again.
 # The second argument is a library that, preloaded, stands for a file system without an atomic swap;
 # the third the install step's manifest writer.
-set -u
-updater=$1
-no_rename_exchange=$2
-write_manifest=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; cat "$work"/download/attendra-updater.log 2>/dev/null; exit 1; }
+. "$(dirname "$0")/updater_common.sh"
 
-# A program folder whose program writes its version to started.txt.
-make_version() { # folder version
-    mkdir -p "$1"
-    printf '#!/bin/sh\necho %s >> "%s/started.txt"\n' "$2" "$work" > "$1/attendra"
-    chmod 755 "$1/attendra"
-    echo "$2" > "$1/version.txt"
-}
-# An installed program folder: its manifest lists what it holds.
-install_version() { # folder version
-    make_version "$1" "$2"
-    cmake -DPROGRAM_DIR="$1" -P "$write_manifest" >/dev/null
-}
 install_version "$work/app" 2.4.6
 echo "kept" > "$work/app/settings-beside.txt"
 cmake -DPROGRAM_DIR="$work/app" -P "$write_manifest" >/dev/null
 make_version "$work/new/attendra" 2.5.0
-mkdir -p "$work/download"
-chmod 700 "$work/download"
 tar -czf "$work/download/attendra-2.5.0.tar.gz" -C "$work/new" attendra
 
 # The running program: it ends a moment after the updater starts.
@@ -39,10 +19,10 @@ running=$!
 kill -0 "$running" 2>/dev/null && fail "the updater did not wait for the program to end"
 [ "$(cat "$work/app/version.txt")" = 2.5.0 ] || fail "the folder was not replaced"
 [ ! -e "$work/app/settings-beside.txt" ] || fail "the old folder's files are still there"
-for _ in $(seq 50); do [ -s "$work/started.txt" ] && break; sleep 0.1; done
+wait_started
 [ "$(cat "$work/started.txt")" = 2.5.0 ] || fail "the new version was not started"
 [ -z "$(ls -A "$work" | grep '^\.app\.update')" ] || fail "the unpacked folder was left behind"
-grep -q "Installed the update" "$work/download/attendra-updater.log" || fail "no log line"
+grep -q "Installed the update" "$log" || fail "no log line"
 
 # A corrupt archive: nothing changes, and the program starts again.
 rm "$work/started.txt"
@@ -52,7 +32,7 @@ find "$work/app" -type f -exec sha256sum {} + | sort > "$work/before.txt"
     fail "a corrupt archive was reported installed"
 find "$work/app" -type f -exec sha256sum {} + | sort > "$work/after.txt"
 cmp -s "$work/before.txt" "$work/after.txt" || fail "a corrupt archive changed the folder"
-for _ in $(seq 50); do [ -s "$work/started.txt" ] && break; sleep 0.1; done
+wait_started
 [ "$(cat "$work/started.txt")" = 2.5.0 ] || fail "the program was not started again"
 
 # An archive with the files at its top, swapped in one step and in two renames: the folder holds

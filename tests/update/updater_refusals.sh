@@ -3,25 +3,8 @@
 # for, and leaves the folder byte-identical; its administrator step unpacks without owners or
 # special bits and logs only where only root writes; a failed swap puts the old folder back.
 # Arguments: the updater, the preload library of updater_end_to_end.sh, the manifest writer.
-set -u
-updater=$1
-no_rename_exchange=$2
-write_manifest=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-log="$work/download/attendra-updater.log"
-fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null; exit 1; }
-mkdir -p "$work/download"
-chmod 700 "$work/download"
+. "$(dirname "$0")/updater_common.sh"
 
-# A program whose start is written down, in a folder with its manifest.
-install_version() { # folder version
-    mkdir -p "$1"
-    printf '#!/bin/sh\necho %s >> "%s/started.txt"\n' "$2" "$work" > "$1/attendra"
-    chmod 755 "$1/attendra"
-    echo "$2" > "$1/version.txt"
-    cmake -DPROGRAM_DIR="$1" -P "$write_manifest" >/dev/null
-}
 # Everything a folder holds: names, kinds, modes, owners, links and contents.
 fingerprint() {
     (cd "$1" && find . -printf '%p %y %m %U %l\n' | sort && find . -type f -exec sha256sum {} + | sort)
@@ -47,7 +30,7 @@ refuse_folder() { # name, then commands that spoil "$work/app"
     "$updater" "$work/app/attendra" 0 "$archive" "$work/app/" go true && fail "$name: reported installed"
     [ "$before" = "$(fingerprint "$work/app")" ] || fail "$name: the folder changed"
     grep -q "nothing was changed" "$log" || fail "$name: no reason logged"
-    for _ in $(seq 50); do [ -s "$work/started.txt" ] && break; sleep 0.1; done
+    wait_started
     [ "$(cat "$work/started.txt")" = 2.4.6 ] || fail "$name: the program was not started again"
 }
 refuse_folder "one extra file" touch "$work/app/notes.txt"

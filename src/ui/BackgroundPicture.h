@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appearance/AppearanceHost.h"
+#include "ui/BackgroundDrawing.h"
 
 #include <QImage>
 #include <QPixmap>

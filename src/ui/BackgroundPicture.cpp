@@ -1,4 +1,4 @@
-#include "appearance/BackgroundPicture.h"
+#include "ui/BackgroundPicture.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "events/MemoEdit.h"
+#include "ui/MemoEdit.h"
 
 MemoEdit::MemoEdit(int maxLength, QWidget* parent) : QPlainTextEdit(parent), m_maxLength(maxLength) {
     connect(this, &QPlainTextEdit::textChanged, this, &MemoEdit::TextChanged);

@@ -1,4 +1,4 @@
-#include "events/FieldEditing.h"
+#include "store/FieldEditing.h"
 
 #include "store/Cursor.h"
 #include "store/Record.h"
