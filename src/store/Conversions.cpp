@@ -232,36 +232,20 @@ QString DisplayDateTimes::TimeText(const QTime& time) const {
     return text;
 }
 
-const DisplayDateTimes::DateTexts& DisplayDateTimes::DateOf(qint64 day) {
+const QByteArray& DisplayDateTimes::DateOf(qint64 day) {
     // Most values in a row fall on the day before: that one is at hand without a look-up.
-    if (m_lastDay.texts && m_lastDay.day == day)
-        return *m_lastDay.texts;
-    auto texts = m_dates.find(day);
-    if (texts == m_dates.end()) {
-        const QString text = m_locale.toString(kDayZero.addDays(day), QLocale::ShortFormat);
-        texts = m_dates.insert(day, {text, text.toUtf8()});
-    }
-    m_lastDay = {day, &*texts};
-    return *texts;
-}
-
-QString DisplayDateTimes::Text(double dtValue) {
-    const DayAndTime split = SplitDayCount(dtValue);
-    const QString& day = DateOf(split.day).text;
-    if (split.ms == 0)
-        return day;
-    const QString clock = TimeText(QTime::fromMSecsSinceStartOfDay(split.ms));
-    QString text;
-    text.reserve(day.size() + 1 + clock.size());
-    text += day;
-    text += QLatin1Char(' ');
-    text += clock;
-    return text;
+    if (m_lastDay.text && m_lastDay.day == day)
+        return *m_lastDay.text;
+    auto text = m_dates.find(day);
+    if (text == m_dates.end())
+        text = m_dates.insert(day, m_locale.toString(kDayZero.addDays(day), QLocale::ShortFormat).toUtf8());
+    m_lastDay = {day, &*text};
+    return *text;
 }
 
 void DisplayDateTimes::AppendUtf8(double dtValue, std::string& out) {
     const DayAndTime split = SplitDayCount(dtValue);
-    const QByteArray& day = DateOf(split.day).utf8;
+    const QByteArray& day = DateOf(split.day);
     out.append(day.constData(), size_t(day.size()));
     if (split.ms == 0)
         return;

@@ -29,10 +29,10 @@ QString DateTimeToDisplayString(double dtValue);
 // at the door do not need.
 QString LongTimeFormat();
 
-// DateTimeToDisplayString(double) for many values in a row (an export): the user's forms are
-// read once, each day's date text is made once, and times are written from the long time form
-// taken apart once, which is trusted only after it wrote a set of probe times exactly as QLocale
-// does; any other form is left to QLocale.
+// DateTimeToDisplayString(double) for many values in a row (an export), written as UTF-8: the
+// user's forms are read once, each day's date text is made once, and times are written from the long time
+// form taken apart once, which is trusted only after it wrote a set of probe times exactly as QLocale does;
+// any other form is left to QLocale.
 class DisplayDateTimes {
 public:
     explicit DisplayDateTimes(const QLocale& locale = QLocale::system(),
@@ -41,20 +41,15 @@ public:
     DisplayDateTimes(const DisplayDateTimes&) = delete;
     DisplayDateTimes& operator=(const DisplayDateTimes&) = delete;
 
-    QString Text(double dtValue);
-    // The same text appended to out as UTF-8, without a QString on the way.
+    // Appends the value's text to out, without a QString on the way.
     void AppendUtf8(double dtValue, std::string& out);
 
     // One piece of a time form: literal text or a field.
     struct Piece;
 
 private:
-    struct DateTexts {
-        QString text;
-        QByteArray utf8;
-    };
-    // The texts of a day, counted from day zero.
-    const DateTexts& DateOf(qint64 day);
+    // The date text of a day, counted from day zero.
+    const QByteArray& DateOf(qint64 day);
     QString TimeText(const QTime& time) const;
     template <typename Out> void AppendTime(int msOfDay, Out& text) const;
 
@@ -62,10 +57,10 @@ private:
     QString m_timeFormat;
     std::vector<Piece> m_pieces; // empty: QLocale writes the times
     bool m_twelveHours = false;
-    QHash<qint64, DateTexts> m_dates;
+    QHash<qint64, QByteArray> m_dates;
     struct LastDay {
         qint64 day = 0;
-        const DateTexts* texts = nullptr; // into m_dates, which only DateOf changes
+        const QByteArray* text = nullptr; // into m_dates, which only DateOf changes
     };
     LastDay m_lastDay;
 };

@@ -218,7 +218,6 @@ void TestConversions::displayTextsForManyValues() {
                                       : locale.toString(fields.date(), QLocale::ShortFormat);
         if (!usersForms && fields.time() != QTime(0, 0))
             expected += QLatin1Char(' ') + locale.toString(fields.time(), timeFormat);
-        QCOMPARE(texts.Text(value), expected);
         std::string utf8 = "x";
         texts.AppendUtf8(value, utf8);
         QCOMPARE(QString::fromStdString(utf8), QLatin1Char('x') + expected);
