@@ -259,9 +259,9 @@ void Fill(Cursor& cursor, const ReplyRecord& record, const ReadField (&fields)[N
           const std::vector<int>& indexes) {
     for (size_t i = 0; i < N; ++i) {
         const ReadField& field = fields[i];
-        const std::optional<QString> text = record.Value(qsizetype(i));
         if (field.kind == Read::Elsewhere)
             continue;
+        const QString* text = record.Find(qsizetype(i));
         // A field the table lacks is named in the error FieldByName raises.
         Field target = indexes[i] >= 0 ? cursor.FieldByIndex(indexes[i])
                                        : cursor.FieldByName(QLatin1String(field.field));
@@ -488,20 +488,21 @@ SyncReply ReadSyncReply(const QString& text) {
 }
 
 std::optional<QString> ReplyRecord::Value(qsizetype index) const {
+    const QString* text = Find(index);
+    return text ? std::optional<QString>(*text) : std::nullopt;
+}
+
+const QString* ReplyRecord::Find(qsizetype index) const {
     if (!m_present)
-        return std::nullopt;
+        return nullptr;
     // The service sends every element in its place: the value is mostly where its index says.
     const std::vector<Present>& present = *m_present;
     if (size_t(index) < present.size() && present[size_t(index)].index == index)
-        return present[size_t(index)].text;
+        return &present[size_t(index)].text;
     for (const Present& value : present)
         if (value.index == index)
-            return value.text;
-    return std::nullopt;
-}
-
-bool ReplyRecord::Has(qsizetype index) const {
-    return Value(index).has_value();
+            return &value.text;
+    return nullptr;
 }
 
 void ReplyRecord::SetValue(qsizetype index, const QString& text, qsizetype room) {

@@ -31,7 +31,9 @@ QString CarriedRecordKey(Cursor& cursor);
 class ReplyRecord {
 public:
     std::optional<QString> Value(qsizetype index) const;
-    bool Has(qsizetype index) const;
+    // The same without a copy: null when absent; valid while the record stays unchanged.
+    const QString* Find(qsizetype index) const;
+    bool Has(qsizetype index) const { return Find(index) != nullptr; }
     // room: how many values the record may come to hold, made at the first.
     void SetValue(qsizetype index, const QString& text, qsizetype room);
 

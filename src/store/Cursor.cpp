@@ -566,7 +566,7 @@ void Cursor::SetIndexName(const QString& indexName, bool descending) {
 
 void Cursor::Append() {
     CheckBrowseMode();
-    m_buffer.assign(size_t(Def().StoredFieldCount()), QVariant());
+    m_buffer.assign(size_t(m_data->Rows().FieldCount()), QVariant());
     m_original = m_buffer;
     m_editRow = kNoRow;
     m_state = DataSetState::Insert;

@@ -107,11 +107,12 @@ QVariant Coerce(const QVariant& value, const FieldDef& field) {
         return value.typeId() == QMetaType::QString ? value : ToString(value, FieldType::Memo);
     case FieldType::Boolean:
         return ToBooleanValue(value);
+    // A value already in stored form is kept as it came (a sync assigns thousands).
     case FieldType::Integer:
     case FieldType::AutoInc:
-        return ToIntegerValue(value);
+        return value.typeId() == QMetaType::Int ? value : ToIntegerValue(value);
     case FieldType::DateTime:
-        return ToFloatValue(value);
+        return value.typeId() == QMetaType::Double ? value : ToFloatValue(value);
     case FieldType::Graphic:
         return value.toByteArray();
     }
