@@ -226,7 +226,8 @@ int WholeNumberOrZero(const QString& text) {
     return isNumber ? number : 0;
 }
 
-QVariant ReadValue(const QString& text, Read kind) {
+// The value as the field stores it.
+QVariant ReadValue(const QString& text, Read kind, const FieldDef& field) {
     switch (kind) {
     case Read::Boolean:
         return ReadBoolean(text);
@@ -242,7 +243,7 @@ QVariant ReadValue(const QString& text, Read kind) {
     case Read::Elsewhere:
         break;
     }
-    return text;
+    return FieldValues::CutToWidth(text, field);
 }
 
 // The fields a read list fills (nullptr for an element read elsewhere).
@@ -263,12 +264,12 @@ void Fill(Cursor& cursor, const ReplyRecord& record, const ReadField (&fields)[N
             continue;
         const QString* text = record.Find(qsizetype(i));
         // A field the table lacks is named in the error FieldByName raises.
-        Field target = indexes[i] >= 0 ? cursor.FieldByIndex(indexes[i])
-                                       : cursor.FieldByName(QLatin1String(field.field));
+        const int index =
+            indexes[i] >= 0 ? indexes[i] : cursor.FieldByName(QLatin1String(field.field)).Index();
         if (text)
-            target.SetValue(ReadValue(*text, field.kind));
+            cursor.SetStoredValue(index, ReadValue(*text, field.kind, cursor.Def().fields[index]));
         else if (field.kind == Read::DeletedFlag)
-            target.SetAsBoolean(false);
+            cursor.SetStoredValue(index, false);
     }
 }
 

@@ -682,12 +682,24 @@ QVariant Cursor::CurrentValue(int fieldIndex) const {
     return row == kNoRow ? QVariant() : m_data->RowValue(row, fieldIndex);
 }
 
-void Cursor::SetCurrentValue(int fieldIndex, const QVariant& value) {
+// The definition of a field the pending record may be given a value for.
+const FieldDef& Cursor::WritableField(int fieldIndex) const {
     RequireEditing();
     const FieldDef& field = Def().fields[fieldIndex];
     if (field.calculated || field.type == FieldType::AutoInc)
         throw StoreError(QStringLiteral("Field '%1' cannot be modified").arg(field.name));
-    m_buffer[size_t(fieldIndex)] = FieldValues::Coerce(value, field);
+    return field;
+}
+
+void Cursor::SetCurrentValue(int fieldIndex, const QVariant& value) {
+    m_buffer[size_t(fieldIndex)] = FieldValues::Coerce(value, WritableField(fieldIndex));
+}
+
+void Cursor::SetStoredValue(int fieldIndex, QVariant value) {
+    [[maybe_unused]] const FieldDef& field = WritableField(fieldIndex);
+    Q_ASSERT(value.typeId() == FieldValues::Coerce(value, field).typeId() &&
+             value == FieldValues::Coerce(value, field));
+    m_buffer[size_t(fieldIndex)] = std::move(value);
 }
 
 QVariant Cursor::OldValue(const QString& fieldName) const {
