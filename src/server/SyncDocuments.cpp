@@ -496,22 +496,25 @@ std::optional<QString> ReplyRecord::Value(qsizetype index) const {
 const QString* ReplyRecord::Find(qsizetype index) const {
     if (!m_present)
         return nullptr;
+    const qsizetype count = m_present[0].index;
+    const Present* present = m_present.get() + 1;
     // The service sends every element in its place: the value is mostly where its index says.
-    const std::vector<Present>& present = *m_present;
-    if (size_t(index) < present.size() && present[size_t(index)].index == index)
-        return &present[size_t(index)].text;
-    for (const Present& value : present)
-        if (value.index == index)
-            return &value.text;
+    if (index >= 0 && index < count && present[index].index == index)
+        return &present[index].text;
+    for (qsizetype i = 0; i < count; ++i)
+        if (present[i].index == index)
+            return &present[i].text;
     return nullptr;
 }
 
 void ReplyRecord::SetValue(qsizetype index, const QString& text, qsizetype room) {
     if (!m_present) {
-        m_present = std::make_unique<std::vector<Present>>();
-        m_present->reserve(size_t(room));
+        m_present.reset(new Present[size_t(room) + 1]);
+        m_present[0].index = 0;
     }
-    m_present->push_back({index, text});
+    qsizetype& count = m_present[0].index;
+    Q_ASSERT(count < room);
+    m_present[size_t(++count)] = {index, text};
 }
 
 bool ReadBoolean(const QString& text) {

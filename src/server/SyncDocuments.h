@@ -42,7 +42,8 @@ private:
         qsizetype index;
         QString text;
     };
-    std::unique_ptr<std::vector<Present>> m_present;
+    // One block a record: a first entry whose index counts the values, then the values.
+    std::unique_ptr<Present[]> m_present;
 };
 using ReplyList = std::optional<std::vector<ReplyRecord>>;
 

@@ -567,7 +567,7 @@ void Cursor::SetIndexName(const QString& indexName, bool descending) {
 void Cursor::Append() {
     CheckBrowseMode();
     m_buffer.assign(size_t(m_data->Rows().FieldCount()), QVariant());
-    m_original = m_buffer;
+    m_original.clear(); // a new record had no values: OldValue makes them when asked
     m_editRow = kNoRow;
     m_state = DataSetState::Insert;
     m_data->afterInsert(*this);
@@ -706,7 +706,9 @@ QVariant Cursor::OldValue(const QString& fieldName) const {
     const int index = Def().FieldIndex(fieldName);
     if (index < 0)
         throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(TableName(), fieldName));
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+    if (m_state == DataSetState::Insert)
+        return m_data->CalculatedValue(std::vector<QVariant>(m_buffer.size()), index);
+    if (m_state == DataSetState::Edit)
         return m_data->CalculatedValue(m_original, index);
     return CurrentValue(index);
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
 
 namespace {
@@ -91,10 +92,28 @@ quint64 FoldedTextHash(QStringView text) {
     return hash;
 }
 
-// The same hash straight from a row's UTF-8 bytes; plain ASCII needs no decoding.
+// Eight bytes of plain ASCII with their capitals made small; false when one is not ASCII.
+bool LowerAsciiWord(const char* data, quint64* word) {
+    *word = qFromLittleEndian<quint64>(data); // the first byte lowest
+    constexpr quint64 kEach = 0x0101010101010101ULL;
+    if (*word & (0x80 * kEach))
+        return false;
+    // A byte's top bit is set by the first sum from 'A' on, by the second after 'Z'.
+    const quint64 capitals =
+        ((*word + (0x80 - 'A') * kEach) & ~(*word + (0x80 - 'Z' - 1) * kEach)) & (0x80 * kEach);
+    *word |= capitals >> 2;
+    return true;
+}
+
+// The same hash straight from a row's UTF-8 bytes; plain ASCII needs no decoding and is
+// folded eight bytes at a time.
 quint64 FoldedUtf8Hash(const char* data, int size) {
     quint64 hash = kTextHashSeed;
-    for (int i = 0; i < size; ++i) {
+    int i = 0;
+    for (quint64 word = 0; i + 8 <= size && LowerAsciiWord(data + i, &word); i += 8)
+        for (int byte = 0; byte < 8; ++byte, word >>= 8)
+            hash = (hash ^ (word & 0xFF)) * 0x100000001B3ULL;
+    for (; i < size; ++i) {
         if (static_cast<unsigned char>(data[i]) >= 0x80)
             return FoldedTextHash(QString::fromUtf8(data, size));
         hash = MixFolded(hash, char32_t(data[i]));
