@@ -80,6 +80,7 @@ private Q_SLOTS:
     void cleanup();
     void csvField_data();
     void csvField();
+    void csvFieldQuotedWhereverTheMarkIs();
     void linesFollowTheLookUpRules();
     void cardlessAttendeeTakesNoOneElsesInvitation();
     void secondExportSeesChangedInvitations();
@@ -176,6 +177,28 @@ void TestAttendanceExport::csvField() {
     std::string line = "x,";
     AppendCsvField(line, text.toUtf8());
     QCOMPARE(QString::fromStdString(line), "x," + written);
+}
+
+// Fields are scanned many bytes at a time: a mark at any place of a text of any length is seen.
+void TestAttendanceExport::csvFieldQuotedWhereverTheMarkIs() {
+    for (int size = 1; size <= 40; ++size) {
+        const std::string plain(size_t(size), 'a');
+        std::string line;
+        AppendCsvField(line, QByteArrayView(plain.data(), size));
+        QCOMPARE(line, plain);
+        for (int at = 0; at < size; ++at) {
+            for (const char mark : {',', '"', '\r', '\n'}) {
+                std::string text = plain;
+                text[size_t(at)] = mark;
+                line.clear();
+                AppendCsvField(line, QByteArrayView(text.data(), size));
+                const bool quoted = line.size() >= 2 && line.front() == '"' && line.back() == '"';
+                QVERIFY2(
+                    quoted,
+                    qPrintable(QStringLiteral("size %1, mark %2 at %3").arg(size).arg(int(mark)).arg(at)));
+            }
+        }
+    }
 }
 
 void TestAttendanceExport::linesFollowTheLookUpRules() {
