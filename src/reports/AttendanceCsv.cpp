@@ -143,6 +143,25 @@ char* PutCsvField(char* out, QByteArrayView text) {
     return Put(out, text);
 }
 
+// "First Last" as one field; most names need neither quotes nor an apostrophe.
+char* PutName(char* out, QByteArrayView first, QByteArrayView last) {
+    if (NeedsQuotes(first) || NeedsQuotes(last) || StartsFormula(first))
+        return PutCsvField(out, {first, " ", last});
+    out = Put(out, first);
+    *out++ = ' ';
+    return Put(out, last);
+}
+
+// A member ID between apostrophes, so that a spreadsheet keeps its leading zeros.
+char* PutMemberID(char* out, QByteArrayView memberID) {
+    if (NeedsQuotes(memberID))
+        return PutCsvField(out, {"'", memberID, "'"});
+    *out++ = '\'';
+    out = Put(out, memberID);
+    *out++ = '\'';
+    return out;
+}
+
 QByteArrayView OrUnknown(QByteArrayView text) {
     return text.isEmpty() ? kUnknown : text;
 }
@@ -283,9 +302,9 @@ void AttendanceCsv::AppendLine(const Row& row, LineLookups& lookups, PendingLine
     char* out = lines.Room(FieldRoom(first.size() + last.size() + kUnknown.size()) +
                            FieldRoom(memberID.size() + kUnknown.size()) + FieldRoom(date.size()) +
                            FieldRoom(checkIn.size()) + FieldRoom(checkOut.size()) + kLineEnd.size() + 4);
-    out = named ? PutCsvField(out, {first, " ", last}) : PutCsvField(out, kUnknown);
+    out = named ? PutName(out, first, last) : PutCsvField(out, kUnknown);
     *out++ = ',';
-    out = memberID.isEmpty() ? PutCsvField(out, kUnknown) : PutCsvField(out, {"'", memberID, "'"});
+    out = memberID.isEmpty() ? PutCsvField(out, kUnknown) : PutMemberID(out, memberID);
     *out++ = ',';
     out = PutCsvField(out, date);
     *out++ = ',';
@@ -298,14 +317,25 @@ void AttendanceCsv::AppendLine(const Row& row, LineLookups& lookups, PendingLine
 QByteArrayView AttendanceCsv::MemberID(const LineLookups& lookups) {
     if (!lookups.memberID.isEmpty())
         return lookups.memberID;
+    // The first look-up is by card or e-mail here: what it found mostly answers.
+    const QByteArrayView found = FoundText(lookups, m_invitationFields.externalID);
+    if (!found.isEmpty())
+        return found;
     return FromInvitations({{m_byCard, lookups.card}, {m_byEmail, lookups.email}}, lookups,
                            m_invitationFields.externalID);
 }
 
 QByteArrayView AttendanceCsv::InvitationDate(const LineLookups& lookups) {
+    const QByteArrayView found = FoundText(lookups, m_invitationFields.registrationDate);
+    if (!found.isEmpty())
+        return found;
     return FromInvitations(
         {{m_byMemberID, lookups.memberID}, {m_byCard, lookups.card}, {m_byEmail, lookups.email}}, lookups,
         m_invitationFields.registrationDate);
+}
+
+QByteArrayView AttendanceCsv::FoundText(const LineLookups& lookups, int wantedField) const {
+    return lookups.found ? m_invitations.At(*lookups.found).Text(wantedField) : QByteArrayView();
 }
 
 QByteArrayView AttendanceCsv::FromInvitations(std::initializer_list<InvitationRule> rules,

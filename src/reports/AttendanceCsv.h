@@ -77,6 +77,8 @@ private:
     QByteArrayView MemberID(const LineLookups& lookups);
     QByteArrayView InvitationDate(const LineLookups& lookups);
     QByteArrayView LocalTime(const Row& row, int field, DisplayDateTimes& times);
+    // The wanted field of the invitation the line's first look-up found, if any.
+    QByteArrayView FoundText(const LineLookups& lookups, int wantedField) const;
     // The wanted field of the first invitation found by the first rule that yields a text.
     QByteArrayView FromInvitations(std::initializer_list<InvitationRule> rules, const LineLookups& lookups,
                                    int wantedField);
