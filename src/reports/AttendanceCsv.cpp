@@ -260,12 +260,14 @@ void AttendanceCsv::PlanLookups(const std::vector<quint32>& rows, size_t start,
             m_attendance.FetchRow(rows[i + kLinesPlanned]);
         plans.push_back(PlanLookup(m_attendance.At(rows[i])));
         if (plans.back().first)
-            plans.back().first->Prefetch(plans.back().hash, FirstRowLookup::FetchStep::Slot);
+            plans.back().first->FetchSlot(plans.back().hash);
     }
-    for (const auto step : {FirstRowLookup::FetchStep::RowEntry, FirstRowLookup::FetchStep::RowBytes})
-        for (const LineLookups& plan : plans)
-            if (plan.first)
-                plan.first->Prefetch(plan.hash, step);
+    for (LineLookups& plan : plans)
+        if (plan.first)
+            plan.firstRow = plan.first->FetchFirstEntry(plan.hash);
+    for (const LineLookups& plan : plans)
+        if (plan.first)
+            plan.first->FetchRowBytes(plan.firstRow);
 }
 
 AttendanceCsv::LineLookups AttendanceCsv::PlanLookup(const Row& row) {

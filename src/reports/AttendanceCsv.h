@@ -62,6 +62,7 @@ private:
         FirstRowLookup* first = nullptr;
         QByteArrayView firstValue;
         quint64 hash = 0;
+        quint32 firstRow = 0;         // the first of the look-up's rows under hash
         std::optional<quint32> found; // the invitation the first look-up finds, once made
     };
     // A look-up of the event's invitations and the value to look for.

@@ -29,6 +29,7 @@ public:
         if (!m_slots.empty())
             __builtin_prefetch(&m_slots[KeyOf(hash) & (m_slots.size() - 1)]);
     }
+    // The first row of hash's list; a row number past every row when there is none.
     quint32 FirstRow(quint64 hash) const {
         const Slot* slot = Find(KeyOf(hash));
         return slot ? slot->head : kNoRow;

@@ -58,15 +58,10 @@ quint64 FirstRowLookup::Hash(std::initializer_list<QByteArrayView> texts) {
     return TableData::MixTextHashes(m_textHashes.constData(), size_t(i));
 }
 
-void FirstRowLookup::Prefetch(quint64 hash, FetchStep step) const {
-    switch (step) {
-    case FetchStep::Slot:
-        return m_index.PrefetchSlot(hash);
-    case FetchStep::RowEntry:
-        return m_rows.PrefetchEntry(m_index.FirstRow(hash));
-    case FetchStep::RowBytes:
-        return m_rows.Prefetch(m_index.FirstRow(hash));
-    }
+quint32 FirstRowLookup::FetchFirstEntry(quint64 hash) const {
+    const quint32 row = m_index.FirstRow(hash);
+    m_rows.PrefetchEntry(row);
+    return row;
 }
 
 std::optional<quint32> FirstRowLookup::Find(quint64 hash, std::initializer_list<QByteArrayView> texts,

@@ -12,6 +12,7 @@
 //   FirstRowLookup byCard(dm.cdsInvitations, "EventID;CardSN", LocateMode::Exact);
 //   byCard.Find({eventUtf8, cardUtf8}, [](quint32) { return true; })
 
+#include "store/LookupIndex.h"
 #include "store/RowStore.h"
 
 #include <QByteArrayView>
@@ -24,7 +25,6 @@
 #include <vector>
 
 class Cursor;
-class LookupIndex;
 class TableData;
 enum class LocateMode;
 
@@ -83,11 +83,13 @@ public:
     // Where the texts are kept in the look-up. A text read from the same place as the time
     // before (an event's identifier on every line) is not hashed again.
     quint64 Hash(std::initializer_list<QByteArrayView> texts);
-    // A reader that knows what it looks up next asks for the memory of each step a few look-ups
-    // ahead, each step once the one before has come, so that the waits overlap instead of
-    // following one another.
-    enum class FetchStep { Slot, RowEntry, RowBytes };
-    void Prefetch(quint64 hash, FetchStep step) const;
+    // A reader that knows what it looks up next asks for its memory in three steps a few
+    // look-ups apart, each once the one before has come, so that the waits overlap instead of
+    // following one another: the slot, then the entry of the row the key's list starts at, then
+    // that row's bytes.
+    void FetchSlot(quint64 hash) const { m_index.PrefetchSlot(hash); }
+    quint32 FetchFirstEntry(quint64 hash) const;
+    void FetchRowBytes(quint32 row) const { m_rows.Prefetch(row); }
 
     // The first row holding the texts, one for each key field, that accept lets through.
     std::optional<quint32> Find(std::initializer_list<QByteArrayView> texts,

@@ -122,12 +122,7 @@ quint64 MixWord(quint64 hash, quint64 word) {
     return hash ^ hash >> 29;
 }
 
-quint64 FoldedAsciiHash(const char* data, size_t size) {
-    quint64 hash = MixWord(kTextHashSeed, size);
-    for (size_t i = 0; i + 8 < size; i += 8)
-        hash = MixWord(hash, LowerAsciiWord(LoadWord(data + i)));
-    return MixWord(hash, LowerAsciiWord(LastWord(data, size)));
-}
+quint64 FoldedUtf8Hash(const char* data, int size);
 
 // Folding can make plain ASCII of other letters (the Kelvin sign folds to "k"): such a text
 // hashes as the ASCII it folds to.
@@ -144,7 +139,7 @@ quint64 FoldedTextHash(const QString& text) {
     }
     if (std::all_of(folded.begin(), folded.end(), [](char32_t code) { return code < 0x80; })) {
         const QVarLengthArray<char, 64> ascii(folded.begin(), folded.end());
-        return FoldedAsciiHash(ascii.constData(), size_t(ascii.size()));
+        return FoldedUtf8Hash(ascii.constData(), int(ascii.size()));
     }
     quint64 hash = kTextHashSeed;
     for (const char32_t code : folded)
@@ -152,10 +147,28 @@ quint64 FoldedTextHash(const QString& text) {
     return hash;
 }
 
-// The same hash straight from a row's UTF-8 bytes; plain ASCII needs no decoding.
+// The same hash straight from UTF-8 bytes; plain ASCII needs no decoding.
 quint64 FoldedUtf8Hash(const char* data, int size) {
-    return IsAscii(data, size_t(size)) ? FoldedAsciiHash(data, size_t(size))
-                                       : FoldedTextHash(QString::fromUtf8(data, size));
+    const size_t bytes = size_t(size);
+    quint64 hash = MixWord(kTextHashSeed, bytes);
+    quint64 highBits = 0;
+    for (size_t i = 0; i + 8 < bytes; i += 8) {
+        const quint64 word = LoadWord(data + i);
+        highBits |= word;
+        hash = MixWord(hash, LowerAsciiWord(word));
+    }
+    const quint64 last = LastWord(data, bytes);
+    if ((highBits | last) & kHighBits)
+        return FoldedTextHash(QString::fromUtf8(data, size));
+    return MixWord(hash, LowerAsciiWord(last));
+}
+
+// Short texts, most of what is compared, without a call.
+bool SameBytes(const char* a, const char* b, size_t size) {
+    for (size_t i = 0; i + 8 < size; i += 8)
+        if (LoadWord(a + i) != LoadWord(b + i))
+            return false;
+    return LastWord(a, size) == LastWord(b, size);
 }
 
 // Both plain ASCII and of one size.
@@ -194,7 +207,7 @@ bool StoredTextEquals(RowStore::Bytes stored, const Wanted& wanted, bool caseIns
         // The same bytes are the same text in either mode: what most look-ups find. Plain ASCII
         // texts of one size are compared eight bytes at a time.
         const size_t size = size_t(stored.size);
-        if (stored.size == wanted.size() && (size == 0 || std::memcmp(stored.data, wanted.data(), size) == 0))
+        if (stored.size == wanted.size() && SameBytes(stored.data, wanted.data(), size))
             return true;
         if (IsAscii(stored.data, size) && IsAscii(wanted.data(), size_t(wanted.size())))
             return caseInsensitive && stored.size == wanted.size() &&
