@@ -4,6 +4,7 @@
 #include "tracking/Identifiers.h"
 
 #include <QIODevice>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 
@@ -193,8 +194,10 @@ private:
 };
 
 AttendanceCsv::AttendanceCsv(Table& attendance, Table& invitations, const QString& sEventID)
-    : m_attendance(attendance), m_invitations(invitations), m_fields(AttendanceFieldsOf(m_attendance)),
-      m_invitationFields(InvitationFieldsOf(m_invitations)), m_eventID(sEventID.toUtf8()),
+    : m_attendanceTable(attendance), m_invitationTable(invitations), m_sEventID(sEventID),
+      m_pending(std::make_unique<PendingLines>()), m_attendance(attendance), m_invitations(invitations),
+      m_fields(AttendanceFieldsOf(m_attendance)), m_invitationFields(InvitationFieldsOf(m_invitations)),
+      m_eventID(sEventID.toUtf8()),
       m_byMemberID(invitations, QStringLiteral("EventID;ExternalID"), LocateMode::Exact),
       m_byCard(invitations, QStringLiteral("EventID;CardSN"), LocateMode::Exact),
       m_byEmail(invitations, QStringLiteral("EventID;EmailAddress"), LocateMode::CaseInsensitive),
@@ -222,20 +225,37 @@ CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     if (!WriteAll(file, header))
         return CsvWriteResult::HeaderFailed;
     const std::vector<quint32> rows = CheckInRows();
-    PendingLines pending;
+    if (rows.size() < kSharedFrom)
+        return AppendLines(rows, 0, rows.size(), &file) ? CsvWriteResult::Written
+                                                        : CsvWriteResult::LineFailed;
+    // A large event is written by two cores: the later half of the lines is put together on a
+    // second thread, with look-ups and time texts of its own, while this one writes the first.
+    // Nothing changes the tables meanwhile: this thread does not return to the event loop.
+    const size_t middle = rows.size() / 2;
+    AttendanceCsv laterHalf(m_attendanceTable, m_invitationTable, m_sEventID);
+    std::unique_ptr<QThread> helper(
+        QThread::create([&] { laterHalf.AppendLines(rows, middle, rows.size(), nullptr); }));
+    helper->start();
+    const bool firstWritten = AppendLines(rows, 0, middle, &file);
+    helper->wait();
+    return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes()) ? CsvWriteResult::Written
+                                                                        : CsvWriteResult::LineFailed;
+}
+
+bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file) {
+    PendingLines& pending = *m_pending;
     std::vector<LineLookups> plans;
-    for (size_t start = 0; start < rows.size(); start += kLinesPlanned) {
-        PlanLookups(rows, start, plans);
+    for (size_t start = begin; start < end; start += kLinesPlanned) {
+        PlanLookups(rows, start, end, plans);
         for (size_t i = 0; i < plans.size(); ++i)
             AppendLine(m_attendance.At(rows[start + i]), plans[i], pending);
-        if (pending.Bytes().size() >= kWriteChunk) {
-            if (!WriteAll(file, pending.Bytes()))
-                return CsvWriteResult::LineFailed;
+        if (file && pending.Bytes().size() >= kWriteChunk) {
+            if (!WriteAll(*file, pending.Bytes()))
+                return false;
             pending.Clear();
         }
     }
-    return pending.Bytes().empty() || WriteAll(file, pending.Bytes()) ? CsvWriteResult::Written
-                                                                      : CsvWriteResult::LineFailed;
+    return !file || pending.Bytes().empty() || WriteAll(*file, pending.Bytes());
 }
 
 std::vector<quint32> AttendanceCsv::CheckInRows() const {
@@ -251,12 +271,12 @@ std::vector<quint32> AttendanceCsv::CheckInRows() const {
     return rows;
 }
 
-void AttendanceCsv::PlanLookups(const std::vector<quint32>& rows, size_t start,
+void AttendanceCsv::PlanLookups(const std::vector<quint32>& rows, size_t start, size_t end,
                                 std::vector<LineLookups>& plans) {
     plans.clear();
-    const size_t end = std::min(rows.size(), start + kLinesPlanned);
-    for (size_t i = start; i < end; ++i) {
-        if (i + kLinesPlanned < rows.size())
+    const size_t batchEnd = std::min(end, start + kLinesPlanned);
+    for (size_t i = start; i < batchEnd; ++i) {
+        if (i + kLinesPlanned < end)
             m_attendance.FetchRow(rows[i + kLinesPlanned]);
         plans.push_back(PlanLookup(m_attendance.At(rows[i])));
         if (plans.back().first)

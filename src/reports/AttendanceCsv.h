@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,8 +71,13 @@ private:
 
     // The event's rows with a check-in, in the order they were added.
     std::vector<quint32> CheckInRows() const;
-    // Works out the look-ups of the lines from `start` on and asks for their memory, step by step.
-    void PlanLookups(const std::vector<quint32>& rows, size_t start, std::vector<LineLookups>& plans);
+    // Puts the lines of rows[begin, end) together, written to file a chunk at a time, or kept
+    // whole without one; false when a write fails.
+    bool AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file);
+    // Works out the look-ups of the next lines from `start` on, up to `end`, and asks for their
+    // memory, step by step.
+    void PlanLookups(const std::vector<quint32>& rows, size_t start, size_t end,
+                     std::vector<LineLookups>& plans);
     LineLookups PlanLookup(const Row& row);
     void AppendLine(const Row& row, LineLookups& lookups, PendingLines& lines);
     // The attendee's own member ID, or else their invitation's; empty when neither has one.
@@ -84,6 +90,10 @@ private:
     QByteArrayView FromInvitations(std::initializer_list<InvitationRule> rules, const LineLookups& lookups,
                                    int wantedField);
 
+    Table& m_attendanceTable;
+    Table& m_invitationTable;
+    QString m_sEventID;
+    std::unique_ptr<PendingLines> m_pending;
     RowScan m_attendance;
     RowScan m_invitations;
     AttendanceFields m_fields;
@@ -97,6 +107,8 @@ private:
     static constexpr size_t kRowsAhead = 8;
     // Lines are planned this many at a time: enough look-ups to overlap their waits.
     static constexpr size_t kLinesPlanned = 16;
+    // From this many lines on, a second core is worth starting.
+    static constexpr size_t kSharedFrom = 8192;
     // Check-ins and check-outs each come mostly in order: each keeps its own last minute's text.
     DisplayDateTimes m_checkInTimes, m_checkOutTimes;
 };

@@ -463,7 +463,8 @@ double UTCDateTimeToLocalDay(double utc) {
 }
 
 double UTCDateTimeToLocalDateTimeCached(double utc) {
-    static QHash<qint64, double> offsets;
+    // Each thread keeps its own: a long export shares its lines out.
+    thread_local QHash<qint64, double> offsets;
     // Whole milliseconds first, so an instant on a quarter hour never falls into the one before.
     const double ms = std::round(utc * double(kMsPerDay));
     const qint64 quarter = qint64(std::floor(ms / (kMsPerDay / 96)));
@@ -473,7 +474,7 @@ double UTCDateTimeToLocalDateTimeCached(double utc) {
         qint64 quarter = std::numeric_limits<qint64>::min();
         double offset = 0;
     };
-    static Recent recent[2];
+    thread_local Recent recent[2];
     if (quarter == recent[0].quarter)
         return utc + recent[0].offset;
     if (quarter != recent[1].quarter) {

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void linesFollowTheLookUpRules();
     void cardlessAttendeeTakesNoOneElsesInvitation();
     void secondExportSeesChangedInvitations();
+    void largeEventKeepsEveryLineInOrder();
     void headerOnlyWithOtherEventsRows();
     void emptyTableGivesEmptyFile();
     void syncQuestion_data();
@@ -363,6 +364,44 @@ void TestAttendanceExport::secondExportSeesChangedInvitations() {
     m_export->DoExportCSV();
     QCOMPARE(ReadAll(Target()), kHeader + "Ann Lee,'M2',d2 changed," + sIn + ",Unknown\r\n" + //
                                     "Bo Ng,'M3',d3," + sIn + ",Unknown\r\n");
+}
+
+// A large event's lines are put together on two cores: every line is there once, in the order
+// the rows were added, each with its own look-up and times.
+void TestAttendanceExport::largeEventKeepsEveryLineInOrder() {
+    const int kRows = 20000;
+    auto attendance = m_tables->dm.cdsAttendance.Clone();
+    auto invitations = m_tables->dm.cdsInvitations.Clone();
+    QByteArray expected = kHeader;
+    for (int i = 0; i < kRows; ++i) {
+        const QString n = QString::number(i);
+        const double in = Noon() + i * 0.37 / 86400;
+        QVariantMap person{{"EventID", i % 10 == 9 ? "E2" : "E1"},
+                           {"FirstName", "F" + n},
+                           {"LastName", "L" + n},
+                           {"UTCCheckIn", in}};
+        if (i % 2)
+            person.insert("UTCCheckOut", in + 0.05);
+        QVariantMap invitation{{"EventID", "E1"}, {"CardSN", "K" + n}, {"EmailAddress", "p" + n + "@x.test"}};
+        const char kind = "MCE"[i % 3];
+        if (kind == 'M')
+            person.insert("ExternalID", "M" + n);
+        else if (kind == 'C')
+            person.insert("CardSN", "K" + n);
+        else
+            person.insert("EmailAddress", "P" + n + "@X.TEST");
+        invitation.insert("ExternalID", kind + n);
+        invitation.insert("RegistrationDate", QChar(kind).toLower() + n);
+        AddRecord(*attendance, person);
+        AddRecord(*invitations, invitation);
+        if (i % 10 == 9)
+            continue;
+        expected += "F" + n.toUtf8() + " L" + n.toUtf8() + ",'" + kind + n.toUtf8() + "'," +
+                    QChar(kind).toLower().toLatin1() + n.toUtf8() + "," + LocalText(in) + "," +
+                    (i % 2 ? LocalText(in + 0.05) : QByteArray("Unknown")) + "\r\n";
+    }
+    ExportSkippingSync();
+    QCOMPARE(ReadAll(Target()), expected);
 }
 
 void TestAttendanceExport::headerOnlyWithOtherEventsRows() {
