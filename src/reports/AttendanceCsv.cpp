@@ -4,7 +4,9 @@
 #include "tracking/Identifiers.h"
 
 #include <QIODevice>
+#include <QThread>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr QByteArrayView kUnknown("Unknown");
@@ -12,15 +14,11 @@ constexpr QByteArrayView kHeader("Name,MemberID,Invitation Date, CheckIn Time, C
 constexpr QByteArrayView kLineEnd("\r\n");
 
 // Lines go out in chunks of about this size.
-constexpr qsizetype kWriteChunk = 64 * 1024;
+constexpr size_t kWriteChunk = 64 * 1024;
 
 // A short write counts as a failure: the device may take part of the bytes without an error.
 bool WriteAll(QIODevice& file, std::string_view bytes) {
     return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
-
-void Append(std::string& text, QByteArrayView more) {
-    text.append(more.data(), size_t(more.size()));
 }
 
 // Visitors type their own names: a spreadsheet must not read one as a formula.
@@ -40,36 +38,171 @@ bool StartsFormula(QByteArrayView text) {
     }
 }
 
+bool IsQuoted(char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+// Sixteen bytes compared at once (SSE2 on x86-64, NEON on ARM).
+using Bytes16 = char __attribute__((vector_size(16)));
+
+bool HoldsQuoted(Bytes16 bytes) {
+    const auto hits = (bytes == ',') | (bytes == '"') | (bytes == '\r') | (bytes == '\n');
+    quint64 halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+template <typename Word> Word Load(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+Bytes16 Block(quint64 low, quint64 high) {
+    const quint64 halves[2] = {low, high};
+    Bytes16 block;
+    std::memcpy(&block, halves, sizeof block);
+    return block;
+}
+
+// Sixteen bytes at a time, without reading past the text: its last sixteen bytes, or a shorter
+// text's two overlapping halves, are read as one block.
 bool NeedsQuotes(QByteArrayView text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    const char* at = text.data();
+    const size_t size = size_t(text.size());
+    if (size >= 16) {
+        for (size_t i = 0; i + 16 < size; i += 16)
+            if (HoldsQuoted(Load<Bytes16>(at + i)))
+                return true;
+        return HoldsQuoted(Load<Bytes16>(at + size - 16));
+    }
+    if (size >= 8)
+        return HoldsQuoted(Block(Load<quint64>(at), Load<quint64>(at + size - 8)));
+    if (size >= 4) {
+        const quint64 word = Load<quint32>(at) | quint64(Load<quint32>(at + size - 4)) << 32;
+        return HoldsQuoted(Block(word, word));
+    }
+    return std::any_of(at, at + size, IsQuoted);
+}
+
+// The most a field of this many bytes takes once written: every byte a doubled quote, the two
+// quotes around them and an apostrophe.
+constexpr size_t FieldRoom(qsizetype bytes) {
+    return 2 * size_t(bytes) + 3;
+}
+
+// A line is made of many short pieces: those are copied as two overlapping words, without a call.
+char* Put(char* out, QByteArrayView bytes) {
+    const char* from = bytes.data();
+    const size_t size = size_t(bytes.size());
+    if (size >= 8 && size <= 16) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + size - 4, from + size - 4, 4);
+    } else if (size < 4) {
+        std::copy(from, from + size, out);
+    } else {
+        std::memcpy(out, from, size);
+    }
+    return out + size;
+}
+
+char* PutQuoted(char* out, QByteArrayView text) {
+    for (const char c : text) {
+        if (c == '"')
+            *out++ = '"';
+        *out++ = c;
+    }
+    return out;
+}
+
+// Writes the parts as one field, as AppendCsvField does, at out, which has FieldRoom of their
+// total size; returns where the field ends.
+char* PutCsvField(char* out, std::initializer_list<QByteArrayView> parts) {
+    const bool quoted = std::any_of(parts.begin(), parts.end(), NeedsQuotes);
+    const auto first =
+        std::find_if(parts.begin(), parts.end(), [](QByteArrayView part) { return !part.isEmpty(); });
+    if (quoted)
+        *out++ = '"';
+    if (first != parts.end() && StartsFormula(*first))
+        *out++ = '\'';
+    for (const QByteArrayView part : parts)
+        out = quoted ? PutQuoted(out, part) : Put(out, part);
+    if (quoted)
+        *out++ = '"';
+    return out;
+}
+
+// PutCsvField of one text, which most fields are.
+char* PutCsvField(char* out, QByteArrayView text) {
+    if (NeedsQuotes(text))
+        return PutCsvField(out, {text});
+    if (StartsFormula(text))
+        *out++ = '\'';
+    return Put(out, text);
+}
+
+// "First Last" as one field; most names need neither quotes nor an apostrophe.
+char* PutName(char* out, QByteArrayView first, QByteArrayView last) {
+    if (NeedsQuotes(first) || NeedsQuotes(last) || StartsFormula(first))
+        return PutCsvField(out, {first, " ", last});
+    out = Put(out, first);
+    *out++ = ' ';
+    return Put(out, last);
+}
+
+// A member ID between apostrophes, so that a spreadsheet keeps its leading zeros.
+char* PutMemberID(char* out, QByteArrayView memberID) {
+    if (NeedsQuotes(memberID))
+        return PutCsvField(out, {"'", memberID, "'"});
+    *out++ = '\'';
+    out = Put(out, memberID);
+    *out++ = '\'';
+    return out;
+}
+
+QByteArrayView OrUnknown(QByteArrayView text) {
+    return text.isEmpty() ? kUnknown : text;
 }
 } // namespace
 
 void AppendCsvField(std::string& line, QByteArrayView text) {
-    const bool quoted = NeedsQuotes(text);
-    if (quoted)
-        line += '"';
-    if (StartsFormula(text))
-        line += '\'';
-    if (!quoted) {
-        Append(line, text);
-        return;
-    }
-    for (const char c : text) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
+    const size_t start = line.size();
+    line.resize(start + FieldRoom(text.size()));
+    line.resize(size_t(PutCsvField(line.data() + start, text) - line.data()));
 }
 
+// The lines waiting to be written, put together at a pointer into room made for each line
+// first: a line's many small pieces cost a store each, not a call.
+class PendingLines {
+public:
+    PendingLines() : m_bytes(kWriteChunk + 4096) {}
+    char* Room(size_t bytes) {
+        if (m_used + bytes > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + bytes));
+        return m_bytes.data() + m_used;
+    }
+    void Written(const char* end) { m_used = size_t(end - m_bytes.data()); }
+    std::string_view Bytes() const { return std::string_view(m_bytes.data(), m_used); }
+    void Clear() { m_used = 0; }
+
+private:
+    std::vector<char> m_bytes;
+    size_t m_used = 0;
+};
+
 AttendanceCsv::AttendanceCsv(Table& attendance, Table& invitations, const QString& sEventID)
-    : m_attendance(attendance), m_invitations(invitations), m_fields(AttendanceFieldsOf(m_attendance)),
-      m_invitationFields(InvitationFieldsOf(m_invitations)), m_eventID(sEventID.toUtf8()),
+    : m_attendanceTable(attendance), m_invitationTable(invitations), m_sEventID(sEventID),
+      m_pending(std::make_unique<PendingLines>()), m_attendance(attendance), m_invitations(invitations),
+      m_fields(AttendanceFieldsOf(m_attendance)), m_invitationFields(InvitationFieldsOf(m_invitations)),
+      m_eventID(sEventID.toUtf8()),
       m_byMemberID(invitations, QStringLiteral("EventID;ExternalID"), LocateMode::Exact),
       m_byCard(invitations, QStringLiteral("EventID;CardSN"), LocateMode::Exact),
-      m_byEmail(invitations, QStringLiteral("EventID;EmailAddress"), LocateMode::CaseInsensitive) {}
+      m_byEmail(invitations, QStringLiteral("EventID;EmailAddress"), LocateMode::CaseInsensitive),
+      m_notDeleted(
+          [this](quint32 row) { return !m_invitations.At(row).Boolean(m_invitationFields.deleted); }) {}
 
 AttendanceCsv::AttendanceFields AttendanceCsv::AttendanceFieldsOf(const RowScan& rows) {
     return {rows.StoredField("EventID"),    rows.StoredField("FirstName"),  rows.StoredField("LastName"),
@@ -87,104 +220,156 @@ AttendanceCsv::~AttendanceCsv() = default;
 CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     if (m_attendance.LiveCount() == 0)
         return CsvWriteResult::Written;
-    std::string pending(kHeader.data(), size_t(kHeader.size()));
-    Append(pending, kLineEnd);
-    if (!WriteAll(file, pending))
+    std::string header(kHeader.data(), size_t(kHeader.size()));
+    header.append(kLineEnd.data(), size_t(kLineEnd.size()));
+    if (!WriteAll(file, header))
         return CsvWriteResult::HeaderFailed;
-    pending.clear();
-    pending.reserve(kWriteChunk + 1024);
     const std::vector<quint32> rows = CheckInRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + kRowsAhead < rows.size())
-            m_attendance.FetchRow(rows[i + kRowsAhead]);
-        AppendLine(rows[i], pending);
-        if (pending.size() >= size_t(kWriteChunk)) {
-            if (!WriteAll(file, pending))
-                return CsvWriteResult::LineFailed;
-            pending.clear();
+    if (rows.size() < kSharedFrom)
+        return AppendLines(rows, 0, rows.size(), &file) ? CsvWriteResult::Written
+                                                        : CsvWriteResult::LineFailed;
+    // A large event is written by two cores: the later half of the lines is put together on a
+    // second thread, with look-ups and time texts of its own, while this one writes the first.
+    // Nothing changes the tables meanwhile: this thread does not return to the event loop.
+    const size_t middle = rows.size() / 2;
+    AttendanceCsv laterHalf(m_attendanceTable, m_invitationTable, m_sEventID);
+    std::unique_ptr<QThread> helper(
+        QThread::create([&] { laterHalf.AppendLines(rows, middle, rows.size(), nullptr); }));
+    helper->start();
+    const bool firstWritten = AppendLines(rows, 0, middle, &file);
+    helper->wait();
+    return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes()) ? CsvWriteResult::Written
+                                                                        : CsvWriteResult::LineFailed;
+}
+
+bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file) {
+    PendingLines& pending = *m_pending;
+    std::vector<LineLookups> plans;
+    for (size_t start = begin; start < end; start += kLinesPlanned) {
+        PlanLookups(rows, start, end, plans);
+        for (size_t i = 0; i < plans.size(); ++i)
+            AppendLine(m_attendance.At(rows[start + i]), plans[i], pending);
+        if (file && pending.Bytes().size() >= kWriteChunk) {
+            if (!WriteAll(*file, pending.Bytes()))
+                return false;
+            pending.Clear();
         }
     }
-    return pending.empty() || WriteAll(file, pending) ? CsvWriteResult::Written : CsvWriteResult::LineFailed;
+    return !file || pending.Bytes().empty() || WriteAll(*file, pending.Bytes());
 }
 
 std::vector<quint32> AttendanceCsv::CheckInRows() const {
     std::vector<quint32> rows;
     for (quint32 row = 0; row < m_attendance.End(); ++row) {
         m_attendance.FetchRow(row + kRowsAhead);
-        if (m_attendance.Alive(row) && m_attendance.Text(row, m_fields.eventID) == m_eventID &&
-            !m_attendance.IsNull(row, m_fields.checkIn))
+        if (!m_attendance.Alive(row))
+            continue;
+        const Row fields = m_attendance.At(row);
+        if (fields.Text(m_fields.eventID) == m_eventID && !fields.IsNull(m_fields.checkIn))
             rows.push_back(row);
     }
     return rows;
 }
 
-void AttendanceCsv::AppendLine(quint32 row, std::string& line) {
-    AppendName(row, line);
-    line += ',';
-    AppendMemberID(row, line);
-    line += ',';
-    AppendInvitationDate(row, line);
-    line += ',';
-    AppendLocalTime(row, m_fields.checkIn, line);
-    line += ',';
-    AppendLocalTime(row, m_fields.checkOut, line);
-    Append(line, kLineEnd);
-}
-
-void AttendanceCsv::AppendCellOrUnknown(std::string& line) {
-    AppendCsvField(line, m_cell.empty() ? kUnknown : QByteArrayView(m_cell.data(), qsizetype(m_cell.size())));
-}
-
-void AttendanceCsv::AppendName(quint32 row, std::string& line) {
-    const QByteArrayView first = m_attendance.Text(row, m_fields.firstName);
-    const QByteArrayView last = m_attendance.Text(row, m_fields.lastName);
-    m_cell.clear();
-    if (!first.isEmpty() && !last.isEmpty()) {
-        Append(m_cell, first);
-        m_cell += ' ';
-        Append(m_cell, last);
+void AttendanceCsv::PlanLookups(const std::vector<quint32>& rows, size_t start, size_t end,
+                                std::vector<LineLookups>& plans) {
+    plans.clear();
+    const size_t batchEnd = std::min(end, start + kLinesPlanned);
+    for (size_t i = start; i < batchEnd; ++i) {
+        if (i + kLinesPlanned < end)
+            m_attendance.FetchRow(rows[i + kLinesPlanned]);
+        plans.push_back(PlanLookup(m_attendance.At(rows[i])));
+        if (plans.back().first)
+            plans.back().first->FetchSlot(plans.back().hash);
     }
-    AppendCellOrUnknown(line);
+    for (LineLookups& plan : plans)
+        if (plan.first)
+            plan.firstRow = plan.first->FetchFirstEntry(plan.hash);
+    for (const LineLookups& plan : plans)
+        if (plan.first)
+            plan.first->FetchRowBytes(plan.firstRow);
 }
 
-QByteArrayView AttendanceCsv::Card(quint32 row) const {
-    const QByteArrayView cardSN = m_attendance.Text(row, m_fields.cardSN);
-    return IsNoCard(cardSN) ? QByteArrayView() : cardSN;
-}
-
-void AttendanceCsv::AppendMemberID(quint32 row, std::string& line) {
-    QByteArrayView id = m_attendance.Text(row, m_fields.externalID);
-    if (id.isEmpty())
-        id = FromInvitations(
-            {{m_byCard, Card(row)}, {m_byEmail, m_attendance.Text(row, m_fields.emailAddress)}},
-            m_invitationFields.externalID);
-    m_cell.clear();
-    if (!id.isEmpty()) {
-        m_cell += '\'';
-        Append(m_cell, id);
-        m_cell += '\'';
+AttendanceCsv::LineLookups AttendanceCsv::PlanLookup(const Row& row) {
+    LineLookups lookups;
+    lookups.memberID = row.Text(m_fields.externalID);
+    lookups.card = row.Text(m_fields.cardSN);
+    if (IsNoCard(lookups.card))
+        lookups.card = {}; // "None" and the like name no card
+    lookups.email = row.Text(m_fields.emailAddress);
+    for (const auto& [invitations, value] :
+         {InvitationRule{m_byMemberID, lookups.memberID}, InvitationRule{m_byCard, lookups.card},
+          InvitationRule{m_byEmail, lookups.email}}) {
+        if (!value.isEmpty()) {
+            lookups.first = &invitations;
+            lookups.firstValue = value;
+            lookups.hash = invitations.Hash({m_eventID, value});
+            break;
+        }
     }
-    AppendCellOrUnknown(line);
+    return lookups;
 }
 
-void AttendanceCsv::AppendInvitationDate(quint32 row, std::string& line) {
-    const QByteArrayView date = FromInvitations({{m_byMemberID, m_attendance.Text(row, m_fields.externalID)},
-                                                 {m_byCard, Card(row)},
-                                                 {m_byEmail, m_attendance.Text(row, m_fields.emailAddress)}},
-                                                m_invitationFields.registrationDate);
-    m_cell.assign(date.data(), size_t(date.size()));
-    AppendCellOrUnknown(line);
+void AttendanceCsv::AppendLine(const Row& row, LineLookups& lookups, PendingLines& lines) {
+    if (lookups.first)
+        lookups.found = lookups.first->Find(lookups.hash, {m_eventID, lookups.firstValue}, m_notDeleted);
+    const QByteArrayView first = row.Text(m_fields.firstName);
+    const QByteArrayView last = row.Text(m_fields.lastName);
+    const bool named = !first.isEmpty() && !last.isEmpty();
+    const QByteArrayView memberID = MemberID(lookups);
+    const QByteArrayView date = OrUnknown(InvitationDate(lookups));
+    const QByteArrayView checkIn = OrUnknown(LocalTime(row, m_fields.checkIn, m_checkInTimes));
+    const QByteArrayView checkOut = OrUnknown(LocalTime(row, m_fields.checkOut, m_checkOutTimes));
+
+    char* out = lines.Room(FieldRoom(first.size() + last.size() + kUnknown.size()) +
+                           FieldRoom(memberID.size() + kUnknown.size()) + FieldRoom(date.size()) +
+                           FieldRoom(checkIn.size()) + FieldRoom(checkOut.size()) + kLineEnd.size() + 4);
+    out = named ? PutName(out, first, last) : PutCsvField(out, kUnknown);
+    *out++ = ',';
+    out = memberID.isEmpty() ? PutCsvField(out, kUnknown) : PutMemberID(out, memberID);
+    *out++ = ',';
+    out = PutCsvField(out, date);
+    *out++ = ',';
+    out = PutCsvField(out, checkIn);
+    *out++ = ',';
+    out = PutCsvField(out, checkOut);
+    lines.Written(Put(out, kLineEnd));
 }
 
-QByteArrayView AttendanceCsv::FromInvitations(std::initializer_list<InvitationRule> rules, int wantedField) {
-    const auto notDeleted = [this](quint32 row) {
-        return !m_invitations.Boolean(row, m_invitationFields.deleted);
-    };
+QByteArrayView AttendanceCsv::MemberID(const LineLookups& lookups) {
+    if (!lookups.memberID.isEmpty())
+        return lookups.memberID;
+    // The first look-up is by card or e-mail here: what it found mostly answers.
+    const QByteArrayView found = FoundText(lookups, m_invitationFields.externalID);
+    if (!found.isEmpty())
+        return found;
+    return FromInvitations({{m_byCard, lookups.card}, {m_byEmail, lookups.email}}, lookups,
+                           m_invitationFields.externalID);
+}
+
+QByteArrayView AttendanceCsv::InvitationDate(const LineLookups& lookups) {
+    const QByteArrayView found = FoundText(lookups, m_invitationFields.registrationDate);
+    if (!found.isEmpty())
+        return found;
+    return FromInvitations(
+        {{m_byMemberID, lookups.memberID}, {m_byCard, lookups.card}, {m_byEmail, lookups.email}}, lookups,
+        m_invitationFields.registrationDate);
+}
+
+QByteArrayView AttendanceCsv::FoundText(const LineLookups& lookups, int wantedField) const {
+    return lookups.found ? m_invitations.At(*lookups.found).Text(wantedField) : QByteArrayView();
+}
+
+QByteArrayView AttendanceCsv::FromInvitations(std::initializer_list<InvitationRule> rules,
+                                              const LineLookups& lookups, int wantedField) {
     for (const auto& [invitations, value] : rules) {
         if (value.isEmpty())
             continue;
-        if (const auto found = invitations.Find({m_eventID, value}, notDeleted)) {
-            const QByteArrayView text = m_invitations.Text(*found, wantedField);
+        const std::optional<quint32> found = &invitations == lookups.first
+                                                 ? lookups.found
+                                                 : invitations.Find({m_eventID, value}, m_notDeleted);
+        if (found) {
+            const QByteArrayView text = m_invitations.At(*found).Text(wantedField);
             if (!text.isEmpty())
                 return text;
         }
@@ -192,9 +377,8 @@ QByteArrayView AttendanceCsv::FromInvitations(std::initializer_list<InvitationRu
     return {};
 }
 
-void AttendanceCsv::AppendLocalTime(quint32 row, int field, std::string& line) {
-    m_cell.clear();
-    if (!m_attendance.IsNull(row, field))
-        m_times.AppendUtf8(UTCDateTimeToLocalDateTimeCached(m_attendance.DateTime(row, field)), m_cell);
-    AppendCellOrUnknown(line);
+QByteArrayView AttendanceCsv::LocalTime(const Row& row, int field, DisplayDateTimes& times) {
+    if (row.IsNull(field))
+        return {};
+    return times.Utf8(UTCDateTimeToLocalDateTimeCached(row.DateTime(field)));
 }

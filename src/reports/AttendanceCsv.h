@@ -14,11 +14,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class PendingLines;
 class QIODevice;
 class Table;
 
@@ -50,23 +54,46 @@ private:
     };
     static AttendanceFields AttendanceFieldsOf(const RowScan& rows);
     static InvitationFields InvitationFieldsOf(const RowScan& rows);
+    using Row = RowScan::Row;
+    // What a line finds its invitation by, and the look-up it makes first (by the first of them
+    // that is not empty), worked out a few lines ahead so that the look-up's memory is fetched
+    // while the lines before are written.
+    struct LineLookups {
+        QByteArrayView memberID, card, email;
+        FirstRowLookup* first = nullptr;
+        QByteArrayView firstValue;
+        quint64 hash = 0;
+        quint32 firstRow = 0;         // the first of the look-up's rows under hash
+        std::optional<quint32> found; // the invitation the first look-up finds, once made
+    };
     // A look-up of the event's invitations and the value to look for.
     using InvitationRule = std::pair<FirstRowLookup&, QByteArrayView>;
 
     // The event's rows with a check-in, in the order they were added.
     std::vector<quint32> CheckInRows() const;
-    void AppendLine(quint32 row, std::string& line);
-    void AppendName(quint32 row, std::string& line);
-    void AppendMemberID(quint32 row, std::string& line);
-    void AppendInvitationDate(quint32 row, std::string& line);
-    void AppendLocalTime(quint32 row, int field, std::string& line);
-    // The row's card number; empty for "None" and the like, which name no card.
-    QByteArrayView Card(quint32 row) const;
+    // Puts the lines of rows[begin, end) together, written to file a chunk at a time, or kept
+    // whole without one; false when a write fails.
+    bool AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file);
+    // Works out the look-ups of the next lines from `start` on, up to `end`, and asks for their
+    // memory, step by step.
+    void PlanLookups(const std::vector<quint32>& rows, size_t start, size_t end,
+                     std::vector<LineLookups>& plans);
+    LineLookups PlanLookup(const Row& row);
+    void AppendLine(const Row& row, LineLookups& lookups, PendingLines& lines);
+    // The attendee's own member ID, or else their invitation's; empty when neither has one.
+    QByteArrayView MemberID(const LineLookups& lookups);
+    QByteArrayView InvitationDate(const LineLookups& lookups);
+    QByteArrayView LocalTime(const Row& row, int field, DisplayDateTimes& times);
+    // The wanted field of the invitation the line's first look-up found, if any.
+    QByteArrayView FoundText(const LineLookups& lookups, int wantedField) const;
     // The wanted field of the first invitation found by the first rule that yields a text.
-    QByteArrayView FromInvitations(std::initializer_list<InvitationRule> rules, int wantedField);
-    // The cell built so far, or "Unknown" when it is empty.
-    void AppendCellOrUnknown(std::string& line);
+    QByteArrayView FromInvitations(std::initializer_list<InvitationRule> rules, const LineLookups& lookups,
+                                   int wantedField);
 
+    Table& m_attendanceTable;
+    Table& m_invitationTable;
+    QString m_sEventID;
+    std::unique_ptr<PendingLines> m_pending;
     RowScan m_attendance;
     RowScan m_invitations;
     AttendanceFields m_fields;
@@ -75,8 +102,13 @@ private:
     // The event's invitations by each key a line may look them up by; "first" means first
     // in the order the invitations were added.
     FirstRowLookup m_byMemberID, m_byCard, m_byEmail;
+    const std::function<bool(quint32)> m_notDeleted; // which invitations a look-up may find
     // Rows lie scattered over memory: each is asked for this many rows ahead.
     static constexpr size_t kRowsAhead = 8;
-    DisplayDateTimes m_times;
-    std::string m_cell; // one cell as it is put together, kept to save its memory
+    // Lines are planned this many at a time: enough look-ups to overlap their waits.
+    static constexpr size_t kLinesPlanned = 16;
+    // From this many lines on, a second core is worth starting.
+    static constexpr size_t kSharedFrom = 8192;
+    // Check-ins and check-outs each come mostly in order: each keeps its own last minute's text.
+    DisplayDateTimes m_checkInTimes, m_checkOutTimes;
 };

@@ -190,11 +190,16 @@ DisplayDateTimes::DisplayDateTimes(const QLocale& locale, const QString& timeFor
     for (const QTime& probe : ProbeTimes())
         if (!m_pieces.empty() && TimeText(probe) != m_locale.toString(probe, m_timeFormat))
             m_pieces.clear();
+    m_secondsPadded =
+        !m_pieces.empty() && std::all_of(m_pieces.begin(), m_pieces.end(), [](const Piece& piece) {
+            return piece.kind != Piece::Second || piece.padded;
+        });
 }
 
 DisplayDateTimes::~DisplayDateTimes() = default;
 
-template <typename Out> void DisplayDateTimes::AppendTime(int msOfDay, Out& text) const {
+template <typename Out>
+void DisplayDateTimes::AppendTime(int msOfDay, Out& text, QVarLengthArray<size_t, 2>* secondsAt) const {
     const int hour = msOfDay / 3600000;
     const int minute = msOfDay / 60000 % 60;
     const int second = msOfDay / 1000 % 60;
@@ -213,6 +218,8 @@ template <typename Out> void DisplayDateTimes::AppendTime(int msOfDay, Out& text
             AppendNumber(text, minute, piece.padded);
             break;
         case Piece::Second:
+            if (secondsAt)
+                secondsAt->append(size_t(text.size()));
             AppendNumber(text, second, piece.padded);
             break;
         case Piece::AmPmUpper:
@@ -254,6 +261,37 @@ void DisplayDateTimes::AppendUtf8(double dtValue, std::string& out) {
         out += TimeText(QTime::fromMSecsSinceStartOfDay(split.ms)).toStdString();
     else
         AppendTime(split.ms, out);
+}
+
+DisplayDateTimes::MinuteText& DisplayDateTimes::TextOfMinute(qint64 day, int msOfDay) {
+    const qint64 minute = day * 1440 + msOfDay / 60000;
+    if (m_minute.minute == minute)
+        return m_minute;
+    m_minute.minute = minute;
+    m_minute.text.clear();
+    m_minute.secondsAt.clear();
+    const QByteArray& date = DateOf(day);
+    m_minute.text.append(date.constData(), size_t(date.size()));
+    m_minute.text += ' ';
+    AppendTime(msOfDay / 60000 * 60000, m_minute.text, &m_minute.secondsAt);
+    return m_minute;
+}
+
+QByteArrayView DisplayDateTimes::Utf8(double dtValue) {
+    const DayAndTime split = SplitDayCount(dtValue);
+    // The first minute of a day holds midnight, which is written without a time.
+    if (!m_secondsPadded || split.ms < 60000) {
+        m_text.clear();
+        AppendUtf8(dtValue, m_text);
+        return QByteArrayView(m_text.data(), qsizetype(m_text.size()));
+    }
+    MinuteText& minute = TextOfMinute(split.day, split.ms);
+    const int second = split.ms / 1000 % 60;
+    for (const size_t at : minute.secondsAt) {
+        minute.text[at] = char('0' + second / 10);
+        minute.text[at + 1] = char('0' + second % 10);
+    }
+    return QByteArrayView(minute.text.data(), qsizetype(minute.text.size()));
 }
 
 double DateToDayCount(const QDate& date) {
@@ -425,25 +463,32 @@ double UTCDateTimeToLocalDay(double utc) {
 }
 
 double UTCDateTimeToLocalDateTimeCached(double utc) {
-    static QHash<qint64, double> offsets;
+    // Each thread keeps its own: a long export shares its lines out.
+    thread_local QHash<qint64, double> offsets;
     // Whole milliseconds first, so an instant on a quarter hour never falls into the one before.
     const double ms = std::round(utc * double(kMsPerDay));
     const qint64 quarter = qint64(std::floor(ms / (kMsPerDay / 96)));
-    // Instants read in a row (an export, a sort) mostly fall in the quarter hour before.
-    static qint64 lastQuarter = std::numeric_limits<qint64>::min();
-    static double lastOffset = 0;
-    if (quarter == lastQuarter)
-        return utc + lastOffset;
-    auto it = offsets.constFind(quarter);
-    if (it == offsets.constEnd()) {
-        if (offsets.size() > 4096)
-            offsets.clear();
-        const double start = double(quarter) / 96;
-        it = offsets.insert(quarter, UTCDateTimeToLocalDateTime(start) - start);
+    // Instants read in a row (an export, a sort) mostly fall in one of the last two quarter
+    // hours asked for: a check-in's, then a check-out's.
+    struct Recent {
+        qint64 quarter = std::numeric_limits<qint64>::min();
+        double offset = 0;
+    };
+    thread_local Recent recent[2];
+    if (quarter == recent[0].quarter)
+        return utc + recent[0].offset;
+    if (quarter != recent[1].quarter) {
+        auto it = offsets.constFind(quarter);
+        if (it == offsets.constEnd()) {
+            if (offsets.size() > 4096)
+                offsets.clear();
+            const double start = double(quarter) / 96;
+            it = offsets.insert(quarter, UTCDateTimeToLocalDateTime(start) - start);
+        }
+        recent[1] = {quarter, *it};
     }
-    lastQuarter = quarter;
-    lastOffset = *it;
-    return utc + lastOffset;
+    std::swap(recent[0], recent[1]);
+    return utc + recent[0].offset;
 }
 
 int TimeZoneBias() {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QString>
+#include <QVarLengthArray>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,17 +42,27 @@ public:
     DisplayDateTimes(const DisplayDateTimes&) = delete;
     DisplayDateTimes& operator=(const DisplayDateTimes&) = delete;
 
-    // Appends the value's text to out, without a QString on the way.
-    void AppendUtf8(double dtValue, std::string& out);
+    // The value's text, without a QString on the way; valid until the next call.
+    QByteArrayView Utf8(double dtValue);
 
     // One piece of a time form: literal text or a field.
     struct Piece;
 
 private:
+    void AppendUtf8(double dtValue, std::string& out);
+    // The text of the minute's first second, and where its seconds are written.
+    struct MinuteText {
+        qint64 minute = -1;
+        std::string text;
+        QVarLengthArray<size_t, 2> secondsAt;
+    };
+    MinuteText& TextOfMinute(qint64 day, int msOfDay);
     // The date text of a day, counted from day zero.
     const QByteArray& DateOf(qint64 day);
     QString TimeText(const QTime& time) const;
-    template <typename Out> void AppendTime(int msOfDay, Out& text) const;
+    // secondsAt, when given, is told where the seconds were written.
+    template <typename Out>
+    void AppendTime(int msOfDay, Out& text, QVarLengthArray<size_t, 2>* secondsAt = nullptr) const;
 
     QLocale m_locale;
     QString m_timeFormat;
@@ -63,6 +74,10 @@ private:
         const QByteArray* text = nullptr; // into m_dates, which only DateOf changes
     };
     LastDay m_lastDay;
+    // Values come in order mostly: one minute's text serves all its seconds.
+    bool m_secondsPadded = false;
+    MinuteText m_minute;
+    std::string m_text; // the last text made without the minute's
 };
 
 // Day counts and Qt date-times. The day count carries wall-clock fields only; the QDateTime

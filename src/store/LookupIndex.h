@@ -11,6 +11,8 @@
 
 class LookupIndex {
 public:
+    static constexpr quint32 kNoRow = 0xFFFFFFFFu;
+
     void Insert(quint64 hash, quint32 row);
     // The hash must be the one the row was inserted under.
     void Remove(quint64 hash, quint32 row);
@@ -20,6 +22,17 @@ public:
         for (quint32 row = slot ? slot->head : kNoRow; row != kNoRow; row = m_links[row].next)
             if (!visit(row))
                 return;
+    }
+    // For a reader that will look hash up soon: asks for its slot now, then (once that has
+    // come) reads which row the list starts at, so the waits for memory overlap.
+    void PrefetchSlot(quint64 hash) const {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[KeyOf(hash) & (m_slots.size() - 1)]);
+    }
+    // The first row of hash's list; a row number past every row when there is none.
+    quint32 FirstRow(quint64 hash) const {
+        const Slot* slot = Find(KeyOf(hash));
+        return slot ? slot->head : kNoRow;
     }
     // The 32 bits a hash is kept under: hashes that share them share a list. Slots are chosen
     // by the low bits, so every bit of the hash is stirred into them first; otherwise keys that
@@ -47,7 +60,6 @@ public:
 private:
     static constexpr quint32 kEmpty = 0;
     static constexpr quint32 kRemoved = 1;
-    static constexpr quint32 kNoRow = 0xFFFFFFFFu;
     struct Slot {
         quint32 hash;
         quint32 head; // the first row of the key's list

@@ -15,67 +15,58 @@ int RowScan::StoredField(const char* name) const {
     return field;
 }
 
-quint32 RowScan::End() const {
-    return m_rows.SlotCount();
-}
-
-quint32 RowScan::LiveCount() const {
-    return m_rows.LiveCount();
-}
-
-bool RowScan::Alive(quint32 row) const {
-    return m_rows.Alive(row);
-}
-
-void RowScan::FetchRow(quint32 row) const {
-    m_rows.Prefetch(row);
-}
-
-bool RowScan::IsNull(quint32 row, int field) const {
-    return !m_rows.RawBytes(row, field).data;
-}
-
-QByteArrayView RowScan::Text(quint32 row, int field) const {
-    const RowStore::Bytes bytes = m_rows.RawBytes(row, field);
-    return QByteArrayView(bytes.data, bytes.size);
-}
-
-double RowScan::DateTime(quint32 row, int field) const {
-    const RowStore::Bytes bytes = m_rows.RawBytes(row, field);
+double RowScan::Row::DateTime(int field) const {
+    const RowStore::Bytes bytes = m_view.Field(field);
     double number = 0;
     if (bytes.data)
         std::memcpy(&number, bytes.data, sizeof number);
     return number;
 }
 
-bool RowScan::Boolean(quint32 row, int field) const {
-    const RowStore::Bytes bytes = m_rows.RawBytes(row, field);
-    return bytes.data && bytes.data[0] != 0;
-}
-
-FirstRowLookup::FirstRowLookup(const Cursor& table, const QString& keyFields, LocateMode mode)
-    : m_data(table.Data()), m_caseInsensitive(mode == LocateMode::CaseInsensitive) {
+namespace {
+std::vector<int> KeyFields(const Cursor& table, const QString& keyFields) {
+    std::vector<int> fields;
     for (const QString& name : keyFields.split(QLatin1Char(';'))) {
         const int field = table.Def().FieldIndex(name);
         if (field < 0 || !IsText(table.Def().fields[field].type) || table.Def().fields[field].calculated)
             throw StoreError(QStringLiteral("No stored text field '%1' to look up").arg(name));
-        m_fields.push_back(field);
+        fields.push_back(field);
     }
+    return fields;
+}
+} // namespace
+
+FirstRowLookup::FirstRowLookup(const Cursor& table, const QString& keyFields, LocateMode mode)
+    : m_data(table.Data()), m_rows(table.Data().Rows()), m_fields(KeyFields(table, keyFields)),
+      m_index(table.Data().IndexOf(m_fields)), m_caseInsensitive(mode == LocateMode::CaseInsensitive),
+      m_hashedTexts(qsizetype(m_fields.size())), m_textHashes(qsizetype(m_fields.size())) {
+    // Until hashed, each place holds an empty text (the arrays leave plain values unset).
+    std::fill(m_hashedTexts.begin(), m_hashedTexts.end(), QByteArrayView());
+    std::fill(m_textHashes.begin(), m_textHashes.end(), TableData::TextHash({}));
 }
 
-std::optional<quint32> FirstRowLookup::Find(std::initializer_list<QByteArrayView> texts,
-                                            const std::function<bool(quint32)>& accept) {
-    const auto same = [&](const LastFind& last) {
-        return std::equal(
-            texts.begin(), texts.end(), last.texts.begin(), last.texts.end(),
-            [](QByteArrayView a, QByteArrayView b) { return a.data() == b.data() && a.size() == b.size(); });
-    };
-    if (m_last && same(*m_last))
-        return m_last->row;
-    const quint32 row = m_data.FirstWithTexts(m_fields, texts, m_caseInsensitive, accept);
-    m_last.emplace();
-    m_last->texts.append(texts.begin(), qsizetype(texts.size()));
-    if (row != TableData::kNoRow)
-        m_last->row = row;
-    return m_last->row;
+quint64 FirstRowLookup::Hash(std::initializer_list<QByteArrayView> texts) {
+    qsizetype i = 0;
+    for (const QByteArrayView text : texts) {
+        QByteArrayView& hashed = m_hashedTexts[i];
+        if (hashed.data() != text.data() || hashed.size() != text.size()) {
+            m_textHashes[i] = TableData::TextHash(text);
+            hashed = text;
+        }
+        ++i;
+    }
+    return TableData::MixTextHashes(m_textHashes.constData(), size_t(i));
+}
+
+quint32 FirstRowLookup::FetchFirstEntry(quint64 hash) const {
+    const quint32 row = m_index.FirstRow(hash);
+    m_rows.PrefetchEntry(row);
+    return row;
+}
+
+std::optional<quint32> FirstRowLookup::Find(quint64 hash, std::initializer_list<QByteArrayView> texts,
+                                            const std::function<bool(quint32)>& accept) const {
+    const quint32 row =
+        m_data.FirstWithTexts(m_index, hash, m_fields, texts.begin(), m_caseInsensitive, accept);
+    return row == TableData::kNoRow ? std::nullopt : std::optional<quint32>(row);
 }

@@ -5,42 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-int NullBytes(size_t fields) {
-    return int((fields + 7) / 8);
-}
-
-// Where the end offsets and the values of a packed row start.
-struct Layout {
-    bool wide;
-    const unsigned char* nulls;
-    const char* offsets;
-    const char* values;
-
-    Layout(const char* data, size_t fields)
-        : wide(data[0] != 0), nulls(reinterpret_cast<const unsigned char*>(data + 1)),
-          offsets(data + 1 + NullBytes(fields)), values(offsets + fields * (wide ? 4 : 2)) {}
-
-    quint32 End(int field) const {
-        if (field < 0)
-            return 0;
-        if (wide) {
-            quint32 end;
-            std::memcpy(&end, offsets + field * 4, 4);
-            return end;
-        }
-        quint16 end;
-        std::memcpy(&end, offsets + field * 2, 2);
-        return end;
-    }
-    bool IsNull(int field) const { return nulls[field / 8] & (1u << (field % 8)); }
-};
-} // namespace
-
 void RowEncoder::Reset() {
     m_payloadSize = 0;
     m_ends.clear();
-    m_nulls.assign(size_t(NullBytes(m_fields)), 0);
+    m_nulls.assign(RowStore::View::NullBytes(m_fields), 0);
 }
 
 char* RowEncoder::Extend(size_t n) {
@@ -155,21 +123,12 @@ std::unique_ptr<char[]> RowStore::Encode(const std::vector<QVariant>& values) co
     return m_encoder.Finish();
 }
 
-RowStore::Bytes RowStore::RawBytes(quint32 row, int field) const {
-    const Layout layout(m_rows[row].data.get(), m_types.size());
-    if (layout.IsNull(field))
-        return {};
-    const quint32 begin = layout.End(field - 1);
-    return {layout.values + begin, int(layout.End(field) - begin)};
-}
-
 QVariant RowStore::Decode(const char* data, int field) const {
-    const Layout layout(data, m_types.size());
-    if (layout.IsNull(field))
+    const Bytes bytes = View(data, m_types.size()).Field(field);
+    if (!bytes.data)
         return QVariant();
-    const quint32 begin = layout.End(field - 1);
-    const int size = int(layout.End(field) - begin);
-    const char* value = layout.values + begin;
+    const int size = bytes.size;
+    const char* value = bytes.data;
     switch (m_types[size_t(field)]) {
     case FieldType::String:
     case FieldType::Memo:

@@ -9,6 +9,7 @@
 #include "store/Schema.h"
 
 #include <QVariant>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,52 @@ public:
         const char* data = nullptr;
         int size = 0;
     };
-    Bytes RawBytes(quint32 row, int field) const;
-    // Asks the processor to fetch a row's first bytes now, for a reader that will soon need them.
+    Bytes RawBytes(quint32 row, int field) const { return ViewOf(row).Field(field); }
+
+    // A packed row taken apart once: where its end offsets and values start.
+    class View {
+    public:
+        View(const char* data, size_t fields)
+            : m_wide(data[0] != 0), m_nulls(reinterpret_cast<const unsigned char*>(data + 1)),
+              m_offsets(data + 1 + NullBytes(fields)), m_values(m_offsets + fields * (m_wide ? 4 : 2)) {}
+        bool IsNull(int field) const { return m_nulls[field / 8] & (1u << (field % 8)); }
+        // The end of a field's value among the values; a field's value starts where the one
+        // before it ends.
+        quint32 End(int field) const {
+            if (field < 0)
+                return 0;
+            if (m_wide)
+                return Read<quint32>(m_offsets + field * 4);
+            return Read<quint16>(m_offsets + field * 2);
+        }
+        const char* Values() const { return m_values; }
+        Bytes Field(int field) const {
+            if (IsNull(field))
+                return {};
+            const quint32 begin = End(field - 1);
+            return {m_values + begin, int(End(field) - begin)};
+        }
+        static size_t NullBytes(size_t fields) { return (fields + 7) / 8; }
+
+    private:
+        template <typename Number> static Number Read(const char* at) {
+            Number number;
+            std::memcpy(&number, at, sizeof number);
+            return number;
+        }
+        bool m_wide;
+        const unsigned char* m_nulls;
+        const char* m_offsets;
+        const char* m_values;
+    };
+    // The row must be alive.
+    View ViewOf(quint32 row) const { return View(m_rows[row].data.get(), m_types.size()); }
+    // For a reader that will soon need a row: asks for its entry (where the row lies) now, and,
+    // once that has come, for the row's first bytes.
+    void PrefetchEntry(quint32 row) const {
+        if (row < m_rows.size())
+            __builtin_prefetch(&m_rows[row]);
+    }
     void Prefetch(quint32 row) const {
         if (row < m_rows.size() && m_rows[row].data)
             for (int line = 0; line < 3; ++line)

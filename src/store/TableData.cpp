@@ -5,8 +5,9 @@
 
 #include <QHash>
 #include <QVarLengthArray>
-#include <QtEndian>
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 quint64 Mix(quint64 hash, quint64 component) {
@@ -68,58 +69,116 @@ private:
     QVarLengthArray<QVariant, 8> m_calculated;
 };
 
-// Folds each code point as it goes, so hashing needs no folded copy of the text; texts that
-// compare equal ignoring case hash alike.
+// Texts that compare equal ignoring case hash alike: each code point is folded first. Plain
+// ASCII, most of what is stored, is hashed eight bytes at a time.
 constexpr quint64 kTextHashSeed = 0xCBF29CE484222325ULL;
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighBits = kOnes << 7;
 
-quint64 MixFolded(quint64 hash, char32_t code) {
-    if (code < 0x80)
-        code = (code >= 'A' && code <= 'Z') ? code + 32 : code;
-    else
-        code = QChar::toCaseFolded(code);
-    return (hash ^ code) * 0x100000001B3ULL;
+quint64 LoadWord(const char* at) {
+    quint64 word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
 }
 
+quint64 LoadHalfWord(const char* at) {
+    quint32 half;
+    std::memcpy(&half, at, sizeof half);
+    return half;
+}
+
+// A text is read as words: each whole eight bytes but the last, then its last eight bytes
+// (overlapping the word before) or, when shorter, its bytes in one word. Only the text's own
+// bytes are read, and two texts of one size are cut alike.
+quint64 LastWord(const char* at, size_t size) {
+    if (size >= 8)
+        return LoadWord(at + size - 8);
+    if (size >= 4)
+        return LoadHalfWord(at) | LoadHalfWord(at + size - 4) << 32;
+    quint64 word = 0;
+    for (size_t i = 0; i < size; ++i)
+        word |= quint64(static_cast<unsigned char>(at[i])) << (8 * i);
+    return word;
+}
+
+bool IsAscii(const char* data, size_t size) {
+    for (size_t i = 0; i + 8 < size; i += 8)
+        if (LoadWord(data + i) & kHighBits)
+            return false;
+    return !(LastWord(data, size) & kHighBits);
+}
+
+// Eight ASCII bytes with their capitals made small.
+quint64 LowerAsciiWord(quint64 word) {
+    // Each byte is below 0x80: with its high bit set, subtracting cannot borrow from the next.
+    const quint64 fromA = (word | kHighBits) - kOnes * 'A';
+    const quint64 pastZ = (word | kHighBits) - kOnes * ('Z' + 1);
+    const quint64 capitals = fromA & ~pastZ & kHighBits;
+    return word | capitals >> 2;
+}
+
+quint64 MixWord(quint64 hash, quint64 word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    return hash ^ hash >> 29;
+}
+
+quint64 FoldedUtf8Hash(const char* data, int size);
+
+// Folding can make plain ASCII of other letters (the Kelvin sign folds to "k"): such a text
+// hashes as the ASCII it folds to.
 quint64 FoldedTextHash(QStringView text) {
-    quint64 hash = kTextHashSeed;
+    QVarLengthArray<char32_t, 64> folded;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         char32_t code = text.at(i).unicode();
         if (QChar::isHighSurrogate(code) && i + 1 < size && text.at(i + 1).isLowSurrogate())
             code = QChar::surrogateToUcs4(char16_t(code), text.at(++i).unicode());
-        hash = MixFolded(hash, code);
+        folded.append(code >= 'A' && code <= 'Z' ? code + 32
+                      : code < 0x80              ? code
+                                                 : QChar::toCaseFolded(code));
     }
-    return hash;
-}
-
-// Eight bytes of plain ASCII with their capitals made small; false when one is not ASCII.
-bool LowerAsciiWord(const char* data, quint64* word) {
-    *word = qFromLittleEndian<quint64>(data); // the first byte lowest
-    constexpr quint64 kEach = 0x0101010101010101ULL;
-    if (*word & (0x80 * kEach))
-        return false;
-    // A byte's top bit is set by the first sum from 'A' on, by the second after 'Z'.
-    const quint64 capitals =
-        ((*word + (0x80 - 'A') * kEach) & ~(*word + (0x80 - 'Z' - 1) * kEach)) & (0x80 * kEach);
-    *word |= capitals >> 2;
-    return true;
-}
-
-// The same hash straight from a row's UTF-8 bytes; plain ASCII needs no decoding and is
-// folded eight bytes at a time.
-quint64 FoldedUtf8Hash(const char* data, int size) {
+    if (std::all_of(folded.begin(), folded.end(), [](char32_t code) { return code < 0x80; })) {
+        const QVarLengthArray<char, 64> ascii(folded.begin(), folded.end());
+        return FoldedUtf8Hash(ascii.constData(), int(ascii.size()));
+    }
     quint64 hash = kTextHashSeed;
-    int i = 0;
-    for (quint64 word = 0; i + 8 <= size && LowerAsciiWord(data + i, &word); i += 8)
-        for (int byte = 0; byte < 8; ++byte, word >>= 8)
-            hash = (hash ^ (word & 0xFF)) * 0x100000001B3ULL;
-    for (; i < size; ++i) {
-        if (static_cast<unsigned char>(data[i]) >= 0x80)
-            return FoldedTextHash(QString::fromUtf8(data, size));
-        hash = MixFolded(hash, char32_t(data[i]));
-    }
+    for (const char32_t code : folded)
+        hash = (hash ^ code) * 0x100000001B3ULL;
     return hash;
 }
+
+// The same hash straight from UTF-8 bytes; plain ASCII needs no decoding.
+quint64 FoldedUtf8Hash(const char* data, int size) {
+    const size_t bytes = size_t(size);
+    quint64 hash = MixWord(kTextHashSeed, bytes);
+    quint64 highBits = 0;
+    for (size_t i = 0; i + 8 < bytes; i += 8) {
+        const quint64 word = LoadWord(data + i);
+        highBits |= word;
+        hash = MixWord(hash, LowerAsciiWord(word));
+    }
+    const quint64 last = LastWord(data, bytes);
+    if ((highBits | last) & kHighBits)
+        return FoldedTextHash(QString::fromUtf8(data, size));
+    return MixWord(hash, LowerAsciiWord(last));
+}
+
+// Short texts, most of what is compared, without a call.
+bool SameBytes(const char* a, const char* b, size_t size) {
+    for (size_t i = 0; i + 8 < size; i += 8)
+        if (LoadWord(a + i) != LoadWord(b + i))
+            return false;
+    return LastWord(a, size) == LastWord(b, size);
+}
+
+// Both plain ASCII and of one size.
+bool AsciiEqualsIgnoringCase(const char* a, const char* b, size_t size) {
+    for (size_t i = 0; i + 8 < size; i += 8)
+        if (LowerAsciiWord(LoadWord(a + i)) != LowerAsciiWord(LoadWord(b + i)))
+            return false;
+    return LowerAsciiWord(LastWord(a, size)) == LowerAsciiWord(LastWord(b, size));
+}
+
 char16_t LowerAscii(char16_t c) {
     return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
 }
@@ -144,6 +203,16 @@ template <typename Wanted>
 bool StoredTextEquals(RowStore::Bytes stored, const Wanted& wanted, bool caseInsensitive) {
     if (!stored.data)
         return wanted.isEmpty();
+    if constexpr (std::is_same_v<Wanted, QByteArrayView>) {
+        // The same bytes are the same text in either mode: what most look-ups find. Plain ASCII
+        // texts of one size are compared eight bytes at a time.
+        const size_t size = size_t(stored.size);
+        if (stored.size == wanted.size() && SameBytes(stored.data, wanted.data(), size))
+            return true;
+        if (IsAscii(stored.data, size) && IsAscii(wanted.data(), size_t(wanted.size())))
+            return caseInsensitive && stored.size == wanted.size() &&
+                   AsciiEqualsIgnoringCase(stored.data, wanted.data(), size);
+    }
     const auto decoded = [&] {
         return QString::fromUtf8(stored.data, stored.size)
                    .compare(Decoded(wanted), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
@@ -491,24 +560,27 @@ std::vector<quint32> TableData::Find(const std::vector<int>& fields, const std::
     return rows;
 }
 
-namespace {
-quint64 TextsHash(std::initializer_list<QByteArrayView> texts) {
-    quint64 hash = 0xCBF29CE484222325ULL;
-    for (const QByteArrayView text : texts)
-        hash = Mix(hash, FoldedUtf8Hash(text.data(), int(text.size())));
+quint64 TableData::TextHash(QByteArrayView utf8) {
+    return FoldedUtf8Hash(utf8.data(), int(utf8.size()));
+}
+
+quint64 TableData::MixTextHashes(const quint64* hashes, size_t count) {
+    quint64 hash = kTextHashSeed;
+    for (size_t i = 0; i < count; ++i)
+        hash = Mix(hash, hashes[i]);
     return hash;
 }
-} // namespace
 
-quint32 TableData::FirstWithTexts(const std::vector<int>& fields, std::initializer_list<QByteArrayView> texts,
-                                  bool caseInsensitive, const std::function<bool(quint32)>& accept) {
-    const quint64 hash = TextsHash(texts);
+quint32 TableData::FirstWithTexts(const LookupIndex& index, quint64 hash, const std::vector<int>& fields,
+                                  const QByteArrayView* texts, bool caseInsensitive,
+                                  const std::function<bool(quint32)>& accept) const {
     quint32 first = kNoRow;
-    LookupFor(fields).index.ForEach(hash, [&](quint32 row) {
+    index.ForEach(hash, [&](quint32 row) {
         if (row >= first || !m_rows.Alive(row))
             return true;
+        const RowStore::View view = m_rows.ViewOf(row);
         for (size_t i = 0; i < fields.size(); ++i)
-            if (!StoredTextEquals(m_rows.RawBytes(row, fields[i]), texts.begin()[i], caseInsensitive))
+            if (!StoredTextEquals(view.Field(fields[i]), texts[i], caseInsensitive))
                 return true;
         if (accept(row))
             first = row;

@@ -52,12 +52,19 @@ public:
     // once the field set has been looked up before. Excludes row `except`.
     std::vector<quint32> Find(const std::vector<int>& fields, const std::vector<QVariant>& values,
                               bool caseInsensitive, quint32 except = kNoRow);
-    // The lowest-numbered row whose text fields hold these texts (UTF-8) and that accept lets
-    // through; kNoRow when none. Uses the same look-up index as Find.
-    quint32 FirstWithTexts(const std::vector<int>& fields, std::initializer_list<QByteArrayView> texts,
-                           bool caseInsensitive, const std::function<bool(quint32)>& accept);
     // Builds the look-up index of a field set now, so the first look-up does not pay for it.
     void PrepareLookup(const std::vector<int>& fields);
+    // The look-up index Find uses for a field set, built now if it is not yet; kept up to date
+    // as rows change, and valid as long as the table.
+    const LookupIndex& IndexOf(const std::vector<int>& fields) { return LookupFor(fields).index; }
+    // The hash a look-up of text fields keeps rows under: each text's own hash, mixed in order.
+    static quint64 TextHash(QByteArrayView utf8);
+    static quint64 MixTextHashes(const quint64* hashes, size_t count);
+    // Among the rows index keeps under hash, the lowest-numbered one whose text fields hold
+    // these texts (UTF-8) and that accept lets through; kNoRow when none.
+    quint32 FirstWithTexts(const LookupIndex& index, quint64 hash, const std::vector<int>& fields,
+                           const QByteArrayView* texts, bool caseInsensitive,
+                           const std::function<bool(quint32)>& accept) const;
     // The unique index a record with these values would break, or nullptr.
     const IndexDef* UniqueViolation(const std::vector<QVariant>& stored, quint32 except);
 

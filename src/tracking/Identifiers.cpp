@@ -87,9 +87,11 @@ bool IsNoCard(const QString& sCardSN) {
 }
 
 bool IsNoCard(QByteArrayView cardSN) {
+    if (cardSN.isEmpty())
+        return true;
     const auto plain = [](char c) { return c > ' ' && c < 0x7F; };
     // Plain ASCII ends cannot be trimmed away, so only a four-letter value can read "none".
-    if (!cardSN.isEmpty() && plain(cardSN.front()) && plain(cardSN.back()))
+    if (plain(cardSN.front()) && plain(cardSN.back()))
         return cardSN.size() == 4 && QByteArrayView("none").compare(cardSN, Qt::CaseInsensitive) == 0;
     return IsNoCard(QString::fromUtf8(cardSN));
 }

@@ -80,9 +80,11 @@ private Q_SLOTS:
     void cleanup();
     void csvField_data();
     void csvField();
+    void csvFieldQuotedWhereverTheMarkIs();
     void linesFollowTheLookUpRules();
     void cardlessAttendeeTakesNoOneElsesInvitation();
     void secondExportSeesChangedInvitations();
+    void largeEventKeepsEveryLineInOrder();
     void headerOnlyWithOtherEventsRows();
     void emptyTableGivesEmptyFile();
     void syncQuestion_data();
@@ -176,6 +178,28 @@ void TestAttendanceExport::csvField() {
     std::string line = "x,";
     AppendCsvField(line, text.toUtf8());
     QCOMPARE(QString::fromStdString(line), "x," + written);
+}
+
+// Fields are scanned many bytes at a time: a mark at any place of a text of any length is seen.
+void TestAttendanceExport::csvFieldQuotedWhereverTheMarkIs() {
+    for (int size = 1; size <= 40; ++size) {
+        const std::string plain(size_t(size), 'a');
+        std::string line;
+        AppendCsvField(line, QByteArrayView(plain.data(), size));
+        QCOMPARE(line, plain);
+        for (int at = 0; at < size; ++at) {
+            for (const char mark : {',', '"', '\r', '\n'}) {
+                std::string text = plain;
+                text[size_t(at)] = mark;
+                line.clear();
+                AppendCsvField(line, QByteArrayView(text.data(), size));
+                const bool quoted = line.size() >= 2 && line.front() == '"' && line.back() == '"';
+                QVERIFY2(
+                    quoted,
+                    qPrintable(QStringLiteral("size %1, mark %2 at %3").arg(size).arg(int(mark)).arg(at)));
+            }
+        }
+    }
 }
 
 void TestAttendanceExport::linesFollowTheLookUpRules() {
@@ -340,6 +364,44 @@ void TestAttendanceExport::secondExportSeesChangedInvitations() {
     m_export->DoExportCSV();
     QCOMPARE(ReadAll(Target()), kHeader + "Ann Lee,'M2',d2 changed," + sIn + ",Unknown\r\n" + //
                                     "Bo Ng,'M3',d3," + sIn + ",Unknown\r\n");
+}
+
+// A large event's lines are put together on two cores: every line is there once, in the order
+// the rows were added, each with its own look-up and times.
+void TestAttendanceExport::largeEventKeepsEveryLineInOrder() {
+    const int kRows = 20000;
+    auto attendance = m_tables->dm.cdsAttendance.Clone();
+    auto invitations = m_tables->dm.cdsInvitations.Clone();
+    QByteArray expected = kHeader;
+    for (int i = 0; i < kRows; ++i) {
+        const QString n = QString::number(i);
+        const double in = Noon() + i * 0.37 / 86400;
+        QVariantMap person{{"EventID", i % 10 == 9 ? "E2" : "E1"},
+                           {"FirstName", "F" + n},
+                           {"LastName", "L" + n},
+                           {"UTCCheckIn", in}};
+        if (i % 2)
+            person.insert("UTCCheckOut", in + 0.05);
+        QVariantMap invitation{{"EventID", "E1"}, {"CardSN", "K" + n}, {"EmailAddress", "p" + n + "@x.test"}};
+        const char kind = "MCE"[i % 3];
+        if (kind == 'M')
+            person.insert("ExternalID", "M" + n);
+        else if (kind == 'C')
+            person.insert("CardSN", "K" + n);
+        else
+            person.insert("EmailAddress", "P" + n + "@X.TEST");
+        invitation.insert("ExternalID", kind + n);
+        invitation.insert("RegistrationDate", QChar(kind).toLower() + n);
+        AddRecord(*attendance, person);
+        AddRecord(*invitations, invitation);
+        if (i % 10 == 9)
+            continue;
+        expected += "F" + n.toUtf8() + " L" + n.toUtf8() + ",'" + kind + n.toUtf8() + "'," +
+                    QChar(kind).toLower().toLatin1() + n.toUtf8() + "," + LocalText(in) + "," +
+                    (i % 2 ? LocalText(in + 0.05) : QByteArray("Unknown")) + "\r\n";
+    }
+    ExportSkippingSync();
+    QCOMPARE(ReadAll(Target()), expected);
 }
 
 void TestAttendanceExport::headerOnlyWithOtherEventsRows() {

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 #include <cmath>
+#include <vector>
 
 namespace {
 double At(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
@@ -209,18 +210,22 @@ void TestConversions::displayTextsForManyValues() {
     QFETCH(QString, timeFormat);
     const bool usersForms = timeFormat.isEmpty();
     DisplayDateTimes texts = usersForms ? DisplayDateTimes() : DisplayDateTimes(locale, timeFormat);
+    std::vector<double> values;
     for (int i = 0; i < 3000; ++i) {
         // Midnights, and times in every hour, some a fraction of a millisecond off.
-        const double value = i % 5 == 0 ? 46000 + i / 10 : 46000 + i * 0.0137 + 0.4 / 86400000 * (i % 3);
+        values.push_back(i % 5 == 0 ? 46000 + i / 10 : 46000 + i * 0.0137 + 0.4 / 86400000 * (i % 3));
+    }
+    // Seconds in a row, as an export reads them: across minutes, an hour and midnight.
+    for (int i = 0; i < 6000; ++i)
+        values.push_back(46000.958 + i * 0.7 / 86400);
+    for (const double value : values) {
         const QDateTime fields =
             QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addMSecs(std::llround(value * 86400000));
         QString expected = usersForms ? DateTimeToDisplayString(value)
                                       : locale.toString(fields.date(), QLocale::ShortFormat);
         if (!usersForms && fields.time() != QTime(0, 0))
             expected += QLatin1Char(' ') + locale.toString(fields.time(), timeFormat);
-        std::string utf8 = "x";
-        texts.AppendUtf8(value, utf8);
-        QCOMPARE(QString::fromStdString(utf8), QLatin1Char('x') + expected);
+        QCOMPARE(QString::fromUtf8(texts.Utf8(value)), expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "StoreFixtures.h"
 
 #include "store/LookupIndex.h"
+#include "store/RowScan.h"
 #include "store/StoreError.h"
 #include "store/Table.h"
 
@@ -115,9 +116,15 @@ void TestTable::locateComparesTextsAsQStringDoes_data() {
         {"accent, other case", QString::fromUtf8("AGENT@X.COM\u00c9")},
         {"Kelvin sign for k", QString::fromUtf16(kelvin) + QStringLiteral("agent@x.com").mid(1)},
         {"empty", QString()},
+        {"three letters", "AGE"},
+        {"five letters", "aGeNt"},
+        {"eight letters", "AGENT@X."},
+        {"long, other case in the middle", "agent@x.com.agentS@x.com"},
+        {"long, another letter in the middle", "agent@x.com.agentz@x.com"},
     };
     for (const QString& stored :
-         {QStringLiteral("agent@x.com"), QString::fromUtf8("kagent@x.com\u00e9").mid(1)})
+         {QStringLiteral("agent@x.com"), QString::fromUtf8("kagent@x.com\u00e9").mid(1),
+          QStringLiteral("agent@x.com.agents@x.com"), QStringLiteral("Age"), QStringLiteral("agent")})
         for (const auto& [name, wanted] : cases)
             QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(name), stored)))
                 << stored << wanted;
@@ -125,17 +132,21 @@ void TestTable::locateComparesTextsAsQStringDoes_data() {
     QTest::newRow("nothing stored / text") << QString() << QStringLiteral("a");
 }
 
-// Stored texts are compared without being decoded where they are plain ASCII; the outcome is
-// always QString's.
+// Stored texts are compared (and hashed) without being decoded where they are plain ASCII,
+// eight bytes at a time where the texts are UTF-8; the outcome is always QString's.
 void TestTable::locateComparesTextsAsQStringDoes() {
     QFETCH(QString, stored);
     QFETCH(QString, wanted);
     Table t(TableDefinitions::Attendance());
     t.CreateDataSet();
     AddAttendance(t, "E1", "A1", stored.isNull() ? QVariant() : QVariant(stored));
+    const QByteArray wantedUtf8 = wanted.toUtf8();
     for (const LocateMode mode : {LocateMode::Exact, LocateMode::CaseInsensitive}) {
         const Qt::CaseSensitivity cs = mode == LocateMode::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        QCOMPARE(t.Locate("EventID;EmailAddress", {"E1", wanted}, mode), stored.compare(wanted, cs) == 0);
+        const bool equal = stored.compare(wanted, cs) == 0;
+        QCOMPARE(t.Locate("EventID;EmailAddress", {"E1", wanted}, mode), equal);
+        FirstRowLookup lookup(t, "EventID;EmailAddress", mode);
+        QCOMPARE(lookup.Find({"E1", wantedUtf8}, [](quint32) { return true; }).has_value(), equal);
     }
 }
 
