@@ -57,34 +57,56 @@ void RowEncoder::AddText(const QString& text) {
     m_ends.push_back(quint32(m_payloadSize));
 }
 
+// A value in its stored form (what a posted record holds; never a null of a type, as the
+// conversion to that form makes every null value a plain null) is read where it is.
+bool RowEncoder::AddStoredForm(const QVariant& value, FieldType type) {
+    const void* held = value.constData();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (type != FieldType::String && type != FieldType::Memo)
+            return false;
+        AddText(*static_cast<const QString*>(held));
+        return true;
+    case QMetaType::Bool:
+        if (type != FieldType::Boolean)
+            return false;
+        AddBytes(*static_cast<const bool*>(held) ? "\1" : "\0", 1);
+        return true;
+    case QMetaType::Int:
+        if (type != FieldType::Integer && type != FieldType::AutoInc)
+            return false;
+        AddBytes(static_cast<const char*>(held), sizeof(qint32));
+        return true;
+    case QMetaType::Double:
+        if (type != FieldType::DateTime)
+            return false;
+        AddBytes(static_cast<const char*>(held), sizeof(double));
+        return true;
+    default:
+        return false;
+    }
+}
+
 void RowEncoder::AddValue(const QVariant& value, FieldType type) {
+    if (AddStoredForm(value, type))
+        return;
     if (value.isNull())
         return AddNull();
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        // A text is read where the value holds it, not copied out first.
-        if (value.typeId() == QMetaType::QString)
-            return AddText(*static_cast<const QString*>(value.constData()));
         return AddText(value.toString());
-    // A value held in its stored form (what a posted record holds) is read where it is.
     case FieldType::Boolean: {
-        const char flag = (value.typeId() == QMetaType::Bool ? *static_cast<const bool*>(value.constData())
-                                                             : value.toBool())
-                              ? 1
-                              : 0;
+        const char flag = value.toBool() ? 1 : 0;
         return AddBytes(&flag, 1);
     }
     case FieldType::Integer:
     case FieldType::AutoInc: {
-        const qint32 number =
-            value.typeId() == QMetaType::Int ? *static_cast<const int*>(value.constData()) : value.toInt();
+        const qint32 number = value.toInt();
         return AddBytes(reinterpret_cast<const char*>(&number), sizeof number);
     }
     case FieldType::DateTime: {
-        const double number = value.typeId() == QMetaType::Double
-                                  ? *static_cast<const double*>(value.constData())
-                                  : value.toDouble();
+        const double number = value.toDouble();
         return AddBytes(reinterpret_cast<const char*>(&number), sizeof number);
     }
     case FieldType::Graphic: {

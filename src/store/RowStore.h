@@ -27,6 +27,7 @@ public:
     std::unique_ptr<char[]> Finish() const;
 
 private:
+    bool AddStoredForm(const QVariant& value, FieldType type);
     // Room for n more bytes at the end of the payload, which grows by them; never cleared,
     // as every byte is written before it is read.
     char* Extend(size_t n);

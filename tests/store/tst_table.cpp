@@ -342,6 +342,14 @@ void TestTable::notificationsRunInOrder() {
                      c.FieldByName("UserName").AsString();
     });
     t.AfterPost().Add([&](Cursor&) { calls << "afterPost"; });
+    // A handler that goes and brings another: the call it runs in goes on as it began.
+    int once = 0;
+    once = t.AfterPost().Add([&](Cursor&) {
+        calls << "once";
+        t.AfterPost().Remove(once);
+        t.AfterPost().Add([&](Cursor&) { calls << "added"; });
+    });
+    t.AfterPost().Add([&](Cursor&) { calls << "last"; });
     t.AfterScroll.Add([&](Cursor&) { calls << "afterScroll"; });
     t.Append();
     t.FieldByName("UserName").SetAsString("ann");
@@ -349,8 +357,8 @@ void TestTable::notificationsRunInOrder() {
     t.Edit();
     t.FieldByName("UserName").SetAsString("bob");
     t.Post();
-    QCOMPARE(calls, QStringList({"afterInsert", "afterScroll", "beforePost:>ann", "afterPost",
-                                 "beforePost:ann>bob", "afterPost"}));
+    QCOMPARE(calls, QStringList({"afterInsert", "afterScroll", "beforePost:>ann", "afterPost", "once", "last",
+                                 "beforePost:ann>bob", "afterPost", "last", "added"}));
     QVERIFY(!t.FieldByName("Modified").IsNull());
 }
 
