@@ -365,8 +365,6 @@ void TableFile::UseDurableJournal() {
     if (m_scratch) {
         Exec("PRAGMA journal_mode=OFF");
         Exec("PRAGMA synchronous=OFF");
-        // Room for a whole table of a large sync, so no page is written before the commit.
-        Exec("PRAGMA cache_size=-32768");
         m_walSet = true;
         return;
     }
