@@ -7,6 +7,7 @@
 #include "store/DataModule.h"
 
 #include <QXmlStreamReader>
+#include <cstring>
 
 namespace {
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
@@ -312,7 +313,10 @@ qsizetype IndexOfName(const QStringList& names, QStringView name, qsizetype hint
     const qsizetype count = names.size();
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype at = (hint + i) % count;
-        if (names[at] == name)
+        // As QString compares, without a call for each of the million names of a large reply.
+        const QString& known = names[at];
+        if (known.size() == name.size() &&
+            std::memcmp(known.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0)
             return at;
     }
     return -1;
@@ -465,7 +469,11 @@ void FillAttendance(Cursor& cursor, const ReplyRecord& record) {
     thread_local FieldPositions positions(FieldsOf(kAttendanceRead));
     Fill(cursor, record, kAttendanceRead, positions.In(cursor.Def()));
     static const qsizetype checkIn = AttendanceReplyElements().indexOf(QLatin1String("UTCCheckIn"));
-    cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!record.Has(checkIn));
+    thread_local FieldPositions invited({"Invited"});
+    const int found = invited.In(cursor.Def())[0];
+    // A table without the field is named in the error FieldByName raises.
+    const int index = found >= 0 ? found : cursor.FieldByName(QStringLiteral("Invited")).Index();
+    cursor.SetStoredValue(index, !record.Has(checkIn));
 }
 
 void FillInvitation(Cursor& cursor, const ReplyRecord& record) {
