@@ -127,8 +127,18 @@ quint64 FoldedUtf8Hash(const char* data, int size);
 // Folding can make plain ASCII of other letters (the Kelvin sign folds to "k"): such a text
 // hashes as the ASCII it folds to.
 quint64 FoldedTextHash(QStringView text) {
-    QVarLengthArray<char32_t, 64> folded;
     const qsizetype size = text.size();
+    // Plain ASCII, most of what is looked up (every key a sync posts), is hashed as the bytes
+    // a row holds, which the UTF-8 hash folds itself.
+    QVarLengthArray<char, 64> narrow(size);
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= text.utf16()[i];
+        narrow[i] = char(text.utf16()[i]);
+    }
+    if (seen < 0x80)
+        return FoldedUtf8Hash(narrow.constData(), int(size));
+    QVarLengthArray<char32_t, 64> folded;
     for (qsizetype i = 0; i < size; ++i) {
         char32_t code = text.at(i).unicode();
         if (QChar::isHighSurrogate(code) && i + 1 < size && text.at(i + 1).isLowSurrogate())
