@@ -233,11 +233,16 @@ CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     // Nothing changes the tables meanwhile: this thread does not return to the event loop.
     const size_t middle = rows.size() / 2;
     AttendanceCsv laterHalf(m_attendanceTable, m_invitationTable, m_sEventID);
-    std::unique_ptr<QThread> helper(
-        QThread::create([&] { laterHalf.AppendLines(rows, middle, rows.size(), nullptr); }));
+    bool laterHalfDone = false;
+    std::unique_ptr<QThread> helper(QThread::create([&] {
+        laterHalf.AppendLines(rows, middle, rows.size(), nullptr);
+        laterHalfDone = true;
+    }));
     helper->start();
     const bool firstWritten = AppendLines(rows, 0, middle, &file);
     helper->wait();
+    if (!laterHalfDone) // the thread could not be started
+        laterHalf.AppendLines(rows, middle, rows.size(), nullptr);
     return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes()) ? CsvWriteResult::Written
                                                                         : CsvWriteResult::LineFailed;
 }
