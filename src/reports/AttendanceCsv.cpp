@@ -225,12 +225,15 @@ CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     if (!WriteAll(file, header))
         return CsvWriteResult::HeaderFailed;
     const std::vector<quint32> rows = CheckInRows();
-    if (rows.size() < kSharedFrom)
-        return AppendLines(rows, 0, rows.size(), &file) ? CsvWriteResult::Written
-                                                        : CsvWriteResult::LineFailed;
-    // A large event is written by two cores: the later half of the lines is put together on a
-    // second thread, with look-ups and time texts of its own, while this one writes the first.
-    // Nothing changes the tables meanwhile: this thread does not return to the event loop.
+    const bool written =
+        rows.size() < kSharedFrom ? AppendLines(rows, 0, rows.size(), &file) : WriteOnTwoCores(rows, file);
+    return written ? CsvWriteResult::Written : CsvWriteResult::LineFailed;
+}
+
+// The later half of the lines is put together on a second thread, with look-ups and time texts
+// of its own, while this one writes the first. Nothing changes the tables meanwhile: this thread
+// does not return to the event loop before both halves are done.
+bool AttendanceCsv::WriteOnTwoCores(const std::vector<quint32>& rows, QIODevice& file) {
     const size_t middle = rows.size() / 2;
     AttendanceCsv laterHalf(m_attendanceTable, m_invitationTable, m_sEventID);
     bool laterHalfDone = false;
@@ -243,8 +246,7 @@ CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     helper->wait();
     if (!laterHalfDone) // the thread could not be started
         laterHalf.AppendLines(rows, middle, rows.size(), nullptr);
-    return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes()) ? CsvWriteResult::Written
-                                                                        : CsvWriteResult::LineFailed;
+    return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes());
 }
 
 bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file) {

@@ -7,7 +7,8 @@
 //   if (csv.WriteTo(file) != CsvWriteResult::Written) ...
 //
 // It reads the tables' stored rows as they are: the lists' rows, orderings and filters stay
-// as they are, and an event of many thousand check-ins is written in a blink.
+// as they are, and an event of many thousand check-ins is written in a blink (a large one on
+// two cores, the tables only read meanwhile).
 
 #include "store/Conversions.h"
 #include "store/RowScan.h"
@@ -71,6 +72,8 @@ private:
 
     // The event's rows with a check-in, in the order they were added.
     std::vector<quint32> CheckInRows() const;
+    // A large event's lines, put together on two cores; false when a write fails.
+    bool WriteOnTwoCores(const std::vector<quint32>& rows, QIODevice& file);
     // Puts the lines of rows[begin, end) together, written to file a chunk at a time, or kept
     // whole without one; false when a write fails.
     bool AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file);
