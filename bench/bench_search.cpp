@@ -6,6 +6,7 @@
 
 #include "core/ProgramState.h"
 #include "store/DataModule.h"
+#include "store/Table.h"
 #include "tracking/AttendanceView.h"
 #include "tracking/CursorTableView.h"
 #include "tracking/ListSearchBar.h"
@@ -105,5 +106,16 @@ int main(int argc, char* argv[]) {
     ReportBoth("first letter after a check-in (texts read anew)", firstLetter);
     ReportBoth("a check-in while a search is shown", whileSearching);
     ReportBoth("the same check-in with no search", unsearched);
+
+    // A sync takes another event's rows in, in one batch through a cursor of its own, while the
+    // list stands: the list must not be read anew for every row.
+    box->clear();
+    QApplication::processEvents();
+    Samples synced;
+    Time(synced, [&] {
+        const ChangeBatch batch(dm.cdsAttendance);
+        AddAttendanceRows(dm, QStringLiteral("OTHER"), kLargeEvent, random);
+    });
+    Report("a sync's 10,000 rows of another event, list shown", Summarise(synced.wall), 1000);
     return 0;
 }

@@ -224,29 +224,40 @@ CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     header.append(kLineEnd.data(), size_t(kLineEnd.size()));
     if (!WriteAll(file, header))
         return CsvWriteResult::HeaderFailed;
-    const std::vector<quint32> rows = CheckInRows();
-    if (rows.size() < kSharedFrom)
-        return AppendLines(rows, 0, rows.size(), &file) ? CsvWriteResult::Written
-                                                        : CsvWriteResult::LineFailed;
-    // A large event is written by two cores: the later half of the lines is put together on a
-    // second thread, with look-ups and time texts of its own, while this one writes the first.
-    // Nothing changes the tables meanwhile: this thread does not return to the event loop.
-    const size_t middle = rows.size() / 2;
-    AttendanceCsv laterHalf(m_attendanceTable, m_invitationTable, m_sEventID);
-    std::unique_ptr<QThread> helper(
-        QThread::create([&] { laterHalf.AppendLines(rows, middle, rows.size(), nullptr); }));
-    helper->start();
-    const bool firstWritten = AppendLines(rows, 0, middle, &file);
-    helper->wait();
-    return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes()) ? CsvWriteResult::Written
-                                                                        : CsvWriteResult::LineFailed;
+    const bool written = m_attendance.End() < kSharedFrom
+                             ? AppendLines(CheckInRows(0, m_attendance.End()), &file)
+                             : WriteOnTwoCores(file);
+    return written ? CsvWriteResult::Written : CsvWriteResult::LineFailed;
 }
 
-bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file) {
+// The rows of the table's later half are read and their lines put together on a second thread,
+// with look-ups and time texts of its own, while this one writes the first half's. Nothing
+// changes the tables meanwhile: this thread does not return to the event loop before both
+// halves are done.
+bool AttendanceCsv::WriteOnTwoCores(QIODevice& file) {
+    const quint32 middle = m_attendance.End() / 2;
+    AttendanceCsv laterHalf(m_attendanceTable, m_invitationTable, m_sEventID);
+    const auto putLaterHalfTogether = [&] {
+        laterHalf.AppendLines(laterHalf.CheckInRows(middle, m_attendance.End()), nullptr);
+    };
+    bool laterHalfDone = false;
+    std::unique_ptr<QThread> helper(QThread::create([&] {
+        putLaterHalfTogether();
+        laterHalfDone = true;
+    }));
+    helper->start();
+    const bool firstWritten = AppendLines(CheckInRows(0, middle), &file);
+    helper->wait();
+    if (!laterHalfDone) // the thread could not be started
+        putLaterHalfTogether();
+    return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes());
+}
+
+bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, QIODevice* file) {
     PendingLines& pending = *m_pending;
     std::vector<LineLookups> plans;
-    for (size_t start = begin; start < end; start += kLinesPlanned) {
-        PlanLookups(rows, start, end, plans);
+    for (size_t start = 0; start < rows.size(); start += kLinesPlanned) {
+        PlanLookups(rows, start, plans);
         for (size_t i = 0; i < plans.size(); ++i)
             AppendLine(m_attendance.At(rows[start + i]), plans[i], pending);
         if (file && pending.Bytes().size() >= kWriteChunk) {
@@ -258,9 +269,9 @@ bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, size_t begin, 
     return !file || pending.Bytes().empty() || WriteAll(*file, pending.Bytes());
 }
 
-std::vector<quint32> AttendanceCsv::CheckInRows() const {
+std::vector<quint32> AttendanceCsv::CheckInRows(quint32 from, quint32 to) const {
     std::vector<quint32> rows;
-    for (quint32 row = 0; row < m_attendance.End(); ++row) {
+    for (quint32 row = from; row < to; ++row) {
         m_attendance.FetchRow(row + kRowsAhead);
         if (!m_attendance.Alive(row))
             continue;
@@ -271,12 +282,12 @@ std::vector<quint32> AttendanceCsv::CheckInRows() const {
     return rows;
 }
 
-void AttendanceCsv::PlanLookups(const std::vector<quint32>& rows, size_t start, size_t end,
+void AttendanceCsv::PlanLookups(const std::vector<quint32>& rows, size_t start,
                                 std::vector<LineLookups>& plans) {
     plans.clear();
-    const size_t batchEnd = std::min(end, start + kLinesPlanned);
-    for (size_t i = start; i < batchEnd; ++i) {
-        if (i + kLinesPlanned < end)
+    const size_t end = std::min(rows.size(), start + kLinesPlanned);
+    for (size_t i = start; i < end; ++i) {
+        if (i + kLinesPlanned < rows.size())
             m_attendance.FetchRow(rows[i + kLinesPlanned]);
         plans.push_back(PlanLookup(m_attendance.At(rows[i])));
         if (plans.back().first)

@@ -7,7 +7,8 @@
 //   if (csv.WriteTo(file) != CsvWriteResult::Written) ...
 //
 // It reads the tables' stored rows as they are: the lists' rows, orderings and filters stay
-// as they are, and an event of many thousand check-ins is written in a blink.
+// as they are, and an event of many thousand check-ins is written in a blink (a large one on
+// two cores, the tables only read meanwhile).
 
 #include "store/Conversions.h"
 #include "store/RowScan.h"
@@ -69,15 +70,16 @@ private:
     // A look-up of the event's invitations and the value to look for.
     using InvitationRule = std::pair<FirstRowLookup&, QByteArrayView>;
 
-    // The event's rows with a check-in, in the order they were added.
-    std::vector<quint32> CheckInRows() const;
-    // Puts the lines of rows[begin, end) together, written to file a chunk at a time, or kept
-    // whole without one; false when a write fails.
-    bool AppendLines(const std::vector<quint32>& rows, size_t begin, size_t end, QIODevice* file);
-    // Works out the look-ups of the next lines from `start` on, up to `end`, and asks for their
-    // memory, step by step.
-    void PlanLookups(const std::vector<quint32>& rows, size_t start, size_t end,
-                     std::vector<LineLookups>& plans);
+    // The event's rows with a check-in among rows [from, to), in the order they were added.
+    std::vector<quint32> CheckInRows(quint32 from, quint32 to) const;
+    // The lines of a large table's event, put together on two cores; false when a write fails.
+    bool WriteOnTwoCores(QIODevice& file);
+    // Puts the rows' lines together, written to file a chunk at a time, or kept whole without
+    // one; false when a write fails.
+    bool AppendLines(const std::vector<quint32>& rows, QIODevice* file);
+    // Works out the look-ups of the next lines from `start` on and asks for their memory, step
+    // by step.
+    void PlanLookups(const std::vector<quint32>& rows, size_t start, std::vector<LineLookups>& plans);
     LineLookups PlanLookup(const Row& row);
     void AppendLine(const Row& row, LineLookups& lookups, PendingLines& lines);
     // The attendee's own member ID, or else their invitation's; empty when neither has one.
@@ -107,7 +109,7 @@ private:
     static constexpr size_t kRowsAhead = 8;
     // Lines are planned this many at a time: enough look-ups to overlap their waits.
     static constexpr size_t kLinesPlanned = 16;
-    // From this many lines on, a second core is worth starting.
+    // From this many rows in the table on, a second core is worth starting.
     static constexpr size_t kSharedFrom = 8192;
     // Check-ins and check-outs each come mostly in order: each keeps its own last minute's text.
     DisplayDateTimes m_checkInTimes, m_checkOutTimes;

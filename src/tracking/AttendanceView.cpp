@@ -38,7 +38,13 @@ AttendanceView::AttendanceView(DataModule& dm, const ProgramState& state, Shell&
     Table& attendance = m_dm.cdsAttendance;
     m_subscriptions.Add(attendance.AfterScroll, [this](Cursor&) { cdsAttendanceAfterScroll(); });
     m_subscriptions.Add(attendance.ViewChanged, [this](Cursor&) { ShowAttendee(); });
-    m_subscriptions.Add(attendance.AfterPost(), [this](Cursor&) { ShowAttendee(); });
+    // Only the list's own posts move it to another attendee. A sync posts thousands of rows
+    // through a cursor of its own: each would otherwise read the whole list anew, and the list
+    // hears of them anyway (ViewChanged).
+    m_subscriptions.Add(attendance.AfterPost(), [this](Cursor& posted) {
+        if (&posted == &m_dm.cdsAttendance)
+            ShowAttendee();
+    });
     // A photo that arrives in the cache replaces the busy indicator.
     m_subscriptions.Add(m_dm.cdsAgentData.ViewChanged, [this](Cursor&) {
         if (isVisible() && imgAgentLoader->isVisible() &&

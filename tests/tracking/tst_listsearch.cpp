@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "events/InvitationList.h"
 #include "events/InvitationsView.h"
+#include "store/Table.h"
 #include "tracking/AttendanceView.h"
 #include "tracking/CursorTableView.h"
 #include "tracking/ListSearch.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void rowsArrivingWhileSearching();
     void cursorStaysWhereTheHostLeftIt();
     void invitationsGridSearchesItsOwnFields();
+    void attendeeFollowsChangesMadeElsewhere();
 
 private:
     QLineEdit* Box() const { return m_view->searchAttendance->edtSearch; }
@@ -248,6 +250,24 @@ void TestListSearch::invitationsGridSearchesItsOwnFields() {
     view.btnNewInvitationClick();
     QVERIFY(box->text().isEmpty());
     QCOMPARE(view.sgInvitations->model()->rowCount(), 3);
+}
+
+// A sync changes rows through a cursor of its own, in one batch: the attendee shown follows once
+// the batch ends, without the list being read again for every row.
+void TestListSearch::attendeeFollowsChangesMadeElsewhere() {
+    Table& attendance = m_tables->dm.cdsAttendance;
+    const QString shownEmail = attendance.FieldByName("EmailAddress").AsString();
+    {
+        const ChangeBatch batch(attendance);
+        auto sync = attendance.Clone();
+        QVERIFY(sync->Locate("EmailAddress", shownEmail, LocateMode::Exact));
+        sync->Edit();
+        sync->FieldByName("FirstName").SetAsString("Renamed");
+        sync->Post();
+        AddRecord(*sync, {{"EventID", kEvent}, {"FirstName", "Late"}, {"LastName", "Arrival"}});
+    }
+    QCOMPARE(attendance.FieldByName("EmailAddress").AsString(), shownEmail);
+    QCOMPARE(m_view->dbtFirstName->text(), QStringLiteral("Renamed"));
 }
 
 QTEST_MAIN(TestListSearch)
