@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 bool IsBlank(char16_t c) {
@@ -31,6 +34,33 @@ bool IsNameStart(char16_t c) {
 
 bool IsNameChar(char16_t c) {
     return c < 128 && (kNameClasses[c] & kFollow);
+}
+
+// The first character from `at` on that is not plain text (U+0020 to U+D7FF, not '<', '&' or
+// ']'), found eight at a time; `at` itself or the start of the last short block when the
+// machine cannot. Most of a reply is such characters.
+qsizetype SkipPlainBlocks(const QChar* text, qsizetype at, qsizetype size) {
+#ifdef __SSE2__
+    const __m128i belowSpace = _mm_set1_epi16(0x20);
+    const __m128i lastPlain = _mm_set1_epi16(short(0xD7FF));
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        // Saturating differences are zero exactly for the units in range.
+        const __m128i outside =
+            _mm_or_si128(_mm_subs_epu16(belowSpace, units), _mm_subs_epu16(units, lastPlain));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('<')),
+                                                          _mm_cmpeq_epi16(units, _mm_set1_epi16('&'))),
+                                             _mm_cmpeq_epi16(units, _mm_set1_epi16(']')));
+        const int stops = ~_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) | _mm_movemask_epi8(special);
+        if (stops & 0xFFFF)
+            return at + __builtin_ctz(unsigned(stops & 0xFFFF)) / 2;
+    }
+#else
+    Q_UNUSED(text);
+    Q_UNUSED(size);
+#endif
+    return at;
 }
 
 bool IsXmlCodePoint(char32_t c) {
@@ -191,17 +221,17 @@ PlainXmlReader::Token PlainXmlReader::Next() {
         m_at = end;
         if (AtEnd())
             return m_open.empty() && m_rootSeen ? Token::EndOfDocument : GiveUp();
-        if (LooksAt(QLatin1String("<!--"))) {
-            if (!SkipComment())
-                return GiveUp();
-        } else if (m_at == 0 && LooksAt(QLatin1String("<?xml")) && m_size > 5 &&
-                   IsBlank(m_text[5].unicode())) {
-            if (!SkipDeclaration())
-                return GiveUp();
-        } else if (LooksAt(QLatin1String("</"))) {
+        // At a '<': the character after it tells what follows.
+        const char16_t after = m_at + 1 < m_size ? m_text[m_at + 1].unicode() : 0;
+        if (after == '/')
             return ReadEndTag();
-        } else if (LooksAt(QLatin1String("<!")) || LooksAt(QLatin1String("<?"))) {
-            return GiveUp();
+        if (after == '!') {
+            if (!LooksAt(QLatin1String("<!--")) || !SkipComment())
+                return GiveUp();
+        } else if (after == '?') {
+            if (m_at != 0 || !LooksAt(QLatin1String("<?xml")) || m_size <= 5 ||
+                !IsBlank(m_text[5].unicode()) || !SkipDeclaration())
+                return GiveUp();
         } else {
             return ReadStartTag();
         }
@@ -359,6 +389,9 @@ bool PlainXmlReader::SkipDeclaration() {
 bool PlainXmlReader::ScanText(qsizetype* end, bool* needsDecoding) const {
     qsizetype at = m_at;
     for (; at < m_size; ++at) {
+        at = SkipPlainBlocks(m_text, at, m_size);
+        if (at == m_size)
+            break;
         const char16_t c = m_text[at].unicode();
         if (c >= 0x20 && c < 0xD800 && c != '<' && c != '&' && c != ']')
             continue;

@@ -7,6 +7,7 @@
 #include "store/DataModule.h"
 
 #include <QXmlStreamReader>
+#include <cstring>
 
 namespace {
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
@@ -226,7 +227,8 @@ int WholeNumberOrZero(const QString& text) {
     return isNumber ? number : 0;
 }
 
-QVariant ReadValue(const QString& text, Read kind) {
+// The value as the field stores it.
+QVariant ReadValue(const QString& text, Read kind, const FieldDef& field) {
     switch (kind) {
     case Read::Boolean:
         return ReadBoolean(text);
@@ -242,7 +244,7 @@ QVariant ReadValue(const QString& text, Read kind) {
     case Read::Elsewhere:
         break;
     }
-    return text;
+    return FieldValues::CutToWidth(text, field);
 }
 
 // The fields a read list fills (nullptr for an element read elsewhere).
@@ -259,16 +261,16 @@ void Fill(Cursor& cursor, const ReplyRecord& record, const ReadField (&fields)[N
           const std::vector<int>& indexes) {
     for (size_t i = 0; i < N; ++i) {
         const ReadField& field = fields[i];
-        const std::optional<QString> text = record.Value(qsizetype(i));
         if (field.kind == Read::Elsewhere)
             continue;
+        const QString* text = record.Find(qsizetype(i));
         // A field the table lacks is named in the error FieldByName raises.
-        Field target = indexes[i] >= 0 ? cursor.FieldByIndex(indexes[i])
-                                       : cursor.FieldByName(QLatin1String(field.field));
+        const int index =
+            indexes[i] >= 0 ? indexes[i] : cursor.FieldByName(QLatin1String(field.field)).Index();
         if (text)
-            target.SetValue(ReadValue(*text, field.kind));
+            cursor.SetStoredValue(index, ReadValue(*text, field.kind, cursor.Def().fields[index]));
         else if (field.kind == Read::DeletedFlag)
-            target.SetAsBoolean(false);
+            cursor.SetStoredValue(index, false);
     }
 }
 
@@ -311,7 +313,10 @@ qsizetype IndexOfName(const QStringList& names, QStringView name, qsizetype hint
     const qsizetype count = names.size();
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype at = (hint + i) % count;
-        if (names[at] == name)
+        // As QString compares, without a call for each of the million names of a large reply.
+        const QString& known = names[at];
+        if (known.size() == name.size() &&
+            std::memcmp(known.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0)
             return at;
     }
     return -1;
@@ -464,7 +469,11 @@ void FillAttendance(Cursor& cursor, const ReplyRecord& record) {
     thread_local FieldPositions positions(FieldsOf(kAttendanceRead));
     Fill(cursor, record, kAttendanceRead, positions.In(cursor.Def()));
     static const qsizetype checkIn = AttendanceReplyElements().indexOf(QLatin1String("UTCCheckIn"));
-    cursor.FieldByName(QStringLiteral("Invited")).SetAsBoolean(!record.Has(checkIn));
+    thread_local FieldPositions invited({"Invited"});
+    const int found = invited.In(cursor.Def())[0];
+    // A table without the field is named in the error FieldByName raises.
+    const int index = found >= 0 ? found : cursor.FieldByName(QStringLiteral("Invited")).Index();
+    cursor.SetStoredValue(index, !record.Has(checkIn));
 }
 
 void FillInvitation(Cursor& cursor, const ReplyRecord& record) {
@@ -488,28 +497,32 @@ SyncReply ReadSyncReply(const QString& text) {
 }
 
 std::optional<QString> ReplyRecord::Value(qsizetype index) const {
-    if (!m_present)
-        return std::nullopt;
-    // The service sends every element in its place: the value is mostly where its index says.
-    const std::vector<Present>& present = *m_present;
-    if (size_t(index) < present.size() && present[size_t(index)].index == index)
-        return present[size_t(index)].text;
-    for (const Present& value : present)
-        if (value.index == index)
-            return value.text;
-    return std::nullopt;
+    const QString* text = Find(index);
+    return text ? std::optional<QString>(*text) : std::nullopt;
 }
 
-bool ReplyRecord::Has(qsizetype index) const {
-    return Value(index).has_value();
+const QString* ReplyRecord::Find(qsizetype index) const {
+    if (!m_present)
+        return nullptr;
+    const qsizetype count = m_present[0].index;
+    const Present* present = m_present.get() + 1;
+    // The service sends every element in its place: the value is mostly where its index says.
+    if (index >= 0 && index < count && present[index].index == index)
+        return &present[index].text;
+    for (qsizetype i = 0; i < count; ++i)
+        if (present[i].index == index)
+            return &present[i].text;
+    return nullptr;
 }
 
 void ReplyRecord::SetValue(qsizetype index, const QString& text, qsizetype room) {
     if (!m_present) {
-        m_present = std::make_unique<std::vector<Present>>();
-        m_present->reserve(size_t(room));
+        m_present.reset(new Present[size_t(room) + 1]);
+        m_present[0].index = 0;
     }
-    m_present->push_back({index, text});
+    qsizetype& count = m_present[0].index;
+    Q_ASSERT(count < room);
+    m_present[size_t(++count)] = {index, text};
 }
 
 bool ReadBoolean(const QString& text) {

@@ -31,7 +31,9 @@ QString CarriedRecordKey(Cursor& cursor);
 class ReplyRecord {
 public:
     std::optional<QString> Value(qsizetype index) const;
-    bool Has(qsizetype index) const;
+    // The same without a copy: null when absent; valid while the record stays unchanged.
+    const QString* Find(qsizetype index) const;
+    bool Has(qsizetype index) const { return Find(index) != nullptr; }
     // room: how many values the record may come to hold, made at the first.
     void SetValue(qsizetype index, const QString& text, qsizetype room);
 
@@ -40,7 +42,8 @@ private:
         qsizetype index;
         QString text;
     };
-    std::unique_ptr<std::vector<Present>> m_present;
+    // One block a record: a first entry whose index counts the values, then the values.
+    std::unique_ptr<Present[]> m_present;
 };
 using ReplyList = std::optional<std::vector<ReplyRecord>>;
 

@@ -566,8 +566,8 @@ void Cursor::SetIndexName(const QString& indexName, bool descending) {
 
 void Cursor::Append() {
     CheckBrowseMode();
-    m_buffer.assign(size_t(Def().StoredFieldCount()), QVariant());
-    m_original = m_buffer;
+    m_buffer.assign(size_t(m_data->Rows().FieldCount()), QVariant());
+    m_original.clear(); // a new record had no values: OldValue makes them when asked
     m_editRow = kNoRow;
     m_state = DataSetState::Insert;
     m_data->afterInsert(*this);
@@ -682,19 +682,33 @@ QVariant Cursor::CurrentValue(int fieldIndex) const {
     return row == kNoRow ? QVariant() : m_data->RowValue(row, fieldIndex);
 }
 
-void Cursor::SetCurrentValue(int fieldIndex, const QVariant& value) {
+// The definition of a field the pending record may be given a value for.
+const FieldDef& Cursor::WritableField(int fieldIndex) const {
     RequireEditing();
     const FieldDef& field = Def().fields[fieldIndex];
     if (field.calculated || field.type == FieldType::AutoInc)
         throw StoreError(QStringLiteral("Field '%1' cannot be modified").arg(field.name));
-    m_buffer[size_t(fieldIndex)] = FieldValues::Coerce(value, field);
+    return field;
+}
+
+void Cursor::SetCurrentValue(int fieldIndex, const QVariant& value) {
+    m_buffer[size_t(fieldIndex)] = FieldValues::Coerce(value, WritableField(fieldIndex));
+}
+
+void Cursor::SetStoredValue(int fieldIndex, QVariant value) {
+    [[maybe_unused]] const FieldDef& field = WritableField(fieldIndex);
+    Q_ASSERT(value.typeId() == FieldValues::Coerce(value, field).typeId() &&
+             value == FieldValues::Coerce(value, field));
+    m_buffer[size_t(fieldIndex)] = std::move(value);
 }
 
 QVariant Cursor::OldValue(const QString& fieldName) const {
     const int index = Def().FieldIndex(fieldName);
     if (index < 0)
         throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(TableName(), fieldName));
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+    if (m_state == DataSetState::Insert)
+        return m_data->CalculatedValue(std::vector<QVariant>(m_buffer.size()), index);
+    if (m_state == DataSetState::Edit)
         return m_data->CalculatedValue(m_original, index);
     return CurrentValue(index);
 }

@@ -151,6 +151,9 @@ public:
     TableData& Data() const { return *m_data; }
     QVariant CurrentValue(int fieldIndex) const;
     void SetCurrentValue(int fieldIndex, const QVariant& value);
+    // The same for a value already in the form the field stores (one FieldValues::Coerce
+    // returns unchanged), which is taken without converting it: a sync sets a million.
+    void SetStoredValue(int fieldIndex, QVariant value);
 
 protected:
     explicit Cursor(std::shared_ptr<TableData> data);
@@ -184,6 +187,7 @@ private:
     void RequireActive() const;
     void CheckBrowseMode();
     void RequireEditing() const;
+    const FieldDef& WritableField(int fieldIndex) const;
     quint32 CurrentRow() const;
     bool RowVisible(quint32 row) const;
     bool LessInOrder(quint32 a, quint32 b) const;

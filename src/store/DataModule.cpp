@@ -251,9 +251,11 @@ bool DataModule::SaveNow() {
     for (Table* table : {&cdsEvents, &cdsAttendance, &cdsInvitations})
         posted = ReportStoreErrors([table] { PostPending(*table); }) && posted;
     const bool written = ReportStoreErrors([this] {
+        // One folder sync for every file a sync rewrote, done before this returns.
+        FolderSyncs folderSyncs;
         for (Table* table : {&cdsAttendance, &cdsEvents, &cdsInvitations, &cdsAgentData})
             if (table->Active())
-                table->SaveToFile();
+                table->SaveToFile(&folderSyncs);
     });
     return posted && written;
 }

@@ -100,22 +100,28 @@ QVariant Coerce(const QVariant& value, const FieldDef& field) {
         if (value.typeId() == QMetaType::QString &&
             (field.size <= 0 || static_cast<const QString*>(value.constData())->size() <= field.size))
             return value;
-        const QString text = ToString(value, FieldType::Memo);
-        return field.size > 0 ? text.left(field.size) : text;
+        return CutToWidth(ToString(value, FieldType::Memo), field);
     }
     case FieldType::Memo:
         return value.typeId() == QMetaType::QString ? value : ToString(value, FieldType::Memo);
     case FieldType::Boolean:
         return ToBooleanValue(value);
+    // A value already in stored form is kept as it came (a sync assigns thousands).
     case FieldType::Integer:
     case FieldType::AutoInc:
-        return ToIntegerValue(value);
+        return value.typeId() == QMetaType::Int ? value : ToIntegerValue(value);
     case FieldType::DateTime:
-        return ToFloatValue(value);
+        return value.typeId() == QMetaType::Double ? value : ToFloatValue(value);
     case FieldType::Graphic:
         return value.toByteArray();
     }
     return value;
+}
+
+QString CutToWidth(const QString& text, const FieldDef& field) {
+    return field.type == FieldType::String && field.size > 0 && text.size() > field.size
+               ? text.left(field.size)
+               : text;
 }
 } // namespace FieldValues
 

@@ -55,4 +55,6 @@ double ToFloat(const QVariant& value);
 // numbers as int or double; a null QVariant stays null. Throws StoreError when the value
 // cannot be read as the field's type.
 QVariant Coerce(const QVariant& value, const FieldDef& field);
+// A text as a field keeps it: a String field's cut to its width, any other as it is.
+QString CutToWidth(const QString& text, const FieldDef& field);
 } // namespace FieldValues

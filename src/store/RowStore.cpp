@@ -6,47 +6,95 @@
 #include <cstring>
 
 void RowEncoder::Reset() {
-    m_payload.clear();
+    m_payloadSize = 0;
     m_ends.clear();
     m_nulls.assign(RowStore::View::NullBytes(m_fields), 0);
+}
+
+char* RowEncoder::Extend(size_t n) {
+    if (m_payloadSize + n > m_payloadRoom) {
+        const size_t room = std::max(m_payloadSize + n, 2 * m_payloadRoom + 256);
+        std::unique_ptr<char[]> grown(new char[room]);
+        if (m_payloadSize > 0)
+            std::memcpy(grown.get(), m_payload.get(), m_payloadSize);
+        m_payload = std::move(grown);
+        m_payloadRoom = room;
+    }
+    char* at = m_payload.get() + m_payloadSize;
+    m_payloadSize += n;
+    return at;
 }
 
 void RowEncoder::AddNull() {
     const size_t field = m_ends.size();
     m_nulls[field / 8] = static_cast<unsigned char>(m_nulls[field / 8] | (1u << (field % 8)));
-    m_ends.push_back(quint32(m_payload.size()));
+    m_ends.push_back(quint32(m_payloadSize));
 }
 
 void RowEncoder::AddBytes(const char* data, int size) {
-    m_payload.append(data, size_t(size));
-    m_ends.push_back(quint32(m_payload.size()));
+    if (size > 0)
+        std::memcpy(Extend(size_t(size)), data, size_t(size));
+    m_ends.push_back(quint32(m_payloadSize));
 }
 
-// Plain ASCII, most of what is stored, is copied as it is; anything else is converted whole.
+// Plain ASCII, most of what is stored, is copied as it is in one pass; anything else is
+// converted whole.
 void RowEncoder::AddText(const QString& text) {
     // constData, not utf16: a text that refers into a reply would be copied to end it with a null.
     const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
     const size_t size = size_t(text.size());
-    if (std::any_of(chars, chars + size, [](char16_t c) { return c >= 0x80; })) {
+    char* out = Extend(size);
+    char16_t seen = 0;
+    for (size_t i = 0; i < size; ++i) {
+        seen |= chars[i];
+        out[i] = char(chars[i]);
+    }
+    if (seen >= 0x80) {
+        m_payloadSize -= size;
         const QByteArray utf8 = text.toUtf8();
         return AddBytes(utf8.constData(), int(utf8.size()));
     }
-    const size_t start = m_payload.size();
-    m_payload.resize(start + size);
-    std::transform(chars, chars + size, m_payload.begin() + std::ptrdiff_t(start),
-                   [](char16_t c) { return char(c); });
-    m_ends.push_back(quint32(m_payload.size()));
+    m_ends.push_back(quint32(m_payloadSize));
+}
+
+// A value in its stored form (what a posted record holds; never a null of a type, as the
+// conversion to that form makes every null value a plain null) is read where it is.
+bool RowEncoder::AddStoredForm(const QVariant& value, FieldType type) {
+    const void* held = value.constData();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (type != FieldType::String && type != FieldType::Memo)
+            return false;
+        AddText(*static_cast<const QString*>(held));
+        return true;
+    case QMetaType::Bool:
+        if (type != FieldType::Boolean)
+            return false;
+        AddBytes(*static_cast<const bool*>(held) ? "\1" : "\0", 1);
+        return true;
+    case QMetaType::Int:
+        if (type != FieldType::Integer && type != FieldType::AutoInc)
+            return false;
+        AddBytes(static_cast<const char*>(held), sizeof(qint32));
+        return true;
+    case QMetaType::Double:
+        if (type != FieldType::DateTime)
+            return false;
+        AddBytes(static_cast<const char*>(held), sizeof(double));
+        return true;
+    default:
+        return false;
+    }
 }
 
 void RowEncoder::AddValue(const QVariant& value, FieldType type) {
+    if (AddStoredForm(value, type))
+        return;
     if (value.isNull())
         return AddNull();
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        // A text is read where the value holds it, not copied out first.
-        if (value.typeId() == QMetaType::QString)
-            return AddText(*static_cast<const QString*>(value.constData()));
         return AddText(value.toString());
     case FieldType::Boolean: {
         const char flag = value.toBool() ? 1 : 0;
@@ -70,10 +118,10 @@ void RowEncoder::AddValue(const QVariant& value, FieldType type) {
 
 std::unique_ptr<char[]> RowEncoder::Finish() const {
     const size_t fields = m_ends.size();
-    const bool wide = m_payload.size() > 0xFFFF;
+    const bool wide = m_payloadSize > 0xFFFF;
     const size_t nullBytes = m_nulls.size();
     const size_t header = 1 + nullBytes + fields * (wide ? 4 : 2);
-    std::unique_ptr<char[]> data(new char[header + m_payload.size()]);
+    std::unique_ptr<char[]> data(new char[header + m_payloadSize]);
     data[0] = wide ? 1 : 0;
     std::memcpy(data.get() + 1, m_nulls.data(), nullBytes);
     char* offsets = data.get() + 1 + nullBytes;
@@ -85,7 +133,8 @@ std::unique_ptr<char[]> RowEncoder::Finish() const {
             std::memcpy(offsets + i * 2, &narrow, 2);
         }
     }
-    std::memcpy(data.get() + header, m_payload.data(), m_payload.size());
+    if (m_payloadSize > 0)
+        std::memcpy(data.get() + header, m_payload.get(), m_payloadSize);
     return data;
 }
 

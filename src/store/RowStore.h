@@ -27,8 +27,15 @@ public:
     std::unique_ptr<char[]> Finish() const;
 
 private:
+    bool AddStoredForm(const QVariant& value, FieldType type);
+    // Room for n more bytes at the end of the payload, which grows by them; never cleared,
+    // as every byte is written before it is read.
+    char* Extend(size_t n);
+
     size_t m_fields;
-    std::string m_payload;
+    std::unique_ptr<char[]> m_payload;
+    size_t m_payloadSize = 0;
+    size_t m_payloadRoom = 0;
     std::vector<quint32> m_ends;
     std::vector<unsigned char> m_nulls;
 };

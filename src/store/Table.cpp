@@ -104,7 +104,7 @@ bool Table::ChangedSinceSave() const {
            (data.HasChanges() || (!data.fileName.isEmpty() && !TableFile::IsFile(data.fileName)));
 }
 
-void Table::SaveToFile() {
+void Table::SaveToFile(FolderSyncs* folderSyncs) {
     TableData& data = Data();
     if (data.fileName.isEmpty())
         throw FileError(QStringLiteral("%1: no file name").arg(TableName()));
@@ -114,6 +114,7 @@ void Table::SaveToFile() {
         data.file = std::make_unique<TableFile>(data.fileName);
     TableFile::Changes changes;
     changes.nextAutoInc = data.NextAutoInc();
+    changes.folderSyncs = folderSyncs;
     changes.replaceAll = data.Replaced() || data.file->NeedsFullWrite(data.Def());
     const RowStore& rows = data.Rows();
     changes.rows = &rows;

@@ -25,6 +25,8 @@
 
 enum class PostErrorAction { Fail, Abort, Retry };
 
+class FolderSyncs;
+
 class Table : public Cursor {
 public:
     explicit Table(const TableDef& def);
@@ -52,8 +54,9 @@ public:
     void Refresh();
 
     // Writes the rows changed since the last load or save in one durable transaction; does
-    // nothing when nothing changed and the file exists. Throws FileError.
-    void SaveToFile();
+    // nothing when nothing changed and the file exists. Throws FileError. With folderSyncs, a
+    // file written whole leaves its folder to be synced when they end.
+    void SaveToFile(FolderSyncs* folderSyncs = nullptr);
     bool ChangedSinceSave() const;
     // Releases the data file (closes the SQLite connection) so it can be renamed or deleted.
     void ReleaseFile();

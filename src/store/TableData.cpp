@@ -126,9 +126,19 @@ quint64 FoldedUtf8Hash(const char* data, int size);
 
 // Folding can make plain ASCII of other letters (the Kelvin sign folds to "k"): such a text
 // hashes as the ASCII it folds to.
-quint64 FoldedTextHash(const QString& text) {
-    QVarLengthArray<char32_t, 64> folded;
+quint64 FoldedTextHash(QStringView text) {
     const qsizetype size = text.size();
+    // Plain ASCII, most of what is looked up (every key a sync posts), is hashed as the bytes
+    // a row holds, which the UTF-8 hash folds itself.
+    QVarLengthArray<char, 64> narrow(size);
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= text.utf16()[i];
+        narrow[i] = char(text.utf16()[i]);
+    }
+    if (seen < 0x80)
+        return FoldedUtf8Hash(narrow.constData(), int(size));
+    QVarLengthArray<char32_t, 64> folded;
     for (qsizetype i = 0; i < size; ++i) {
         char32_t code = text.at(i).unicode();
         if (QChar::isHighSurrogate(code) && i + 1 < size && text.at(i + 1).isLowSurrogate())
@@ -183,13 +193,13 @@ char16_t LowerAscii(char16_t c) {
     return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
 }
 
-char16_t UnitAt(const QString& text, qsizetype i) {
+char16_t UnitAt(QStringView text, qsizetype i) {
     return text.at(i).unicode();
 }
 char16_t UnitAt(QByteArrayView utf8, qsizetype i) {
     return char16_t(static_cast<unsigned char>(utf8[i]));
 }
-QString Decoded(const QString& text) {
+QStringView Decoded(QStringView text) {
     return text;
 }
 QString Decoded(QByteArrayView utf8) {
@@ -589,7 +599,7 @@ quint32 TableData::FirstWithTexts(const LookupIndex& index, quint64 hash, const 
     return first;
 }
 
-const std::vector<TableData::UniqueKey>& TableData::UniqueKeys() {
+std::vector<TableData::UniqueKey>& TableData::UniqueKeys() {
     if (m_uniqueKeys)
         return *m_uniqueKeys;
     m_uniqueKeys.emplace();
@@ -598,26 +608,67 @@ const std::vector<TableData::UniqueKey>& TableData::UniqueKeys() {
         if (!index.unique && !index.primary)
             continue;
         std::vector<int> fields;
-        for (const QString& name : index.fields)
+        bool allText = true;
+        for (const QString& name : index.fields) {
             fields.push_back(m_def.FieldIndex(name));
+            allText = allText && IsText(m_def.fields[fields.back()].type);
+        }
         // The store numbers auto-increment keys itself; they cannot collide.
         if (fields.size() == 1 && m_def.fields[fields[0]].type == FieldType::AutoInc)
             continue;
-        m_uniqueKeys->push_back({i, std::move(fields)});
+        m_uniqueKeys->push_back({i, std::move(fields), allText, nullptr});
     }
     return *m_uniqueKeys;
 }
 
 const IndexDef* TableData::UniqueViolation(const std::vector<QVariant>& stored, quint32 except) {
-    for (const UniqueKey& key : UniqueKeys()) {
-        std::vector<QVariant> values;
-        values.reserve(key.fields.size());
-        for (const int field : key.fields)
-            values.push_back(stored[size_t(field)]);
-        if (!Find(key.fields, values, false, except).empty())
+    for (UniqueKey& key : UniqueKeys()) {
+        std::optional<bool> taken = TextKeyTaken(key, stored, except);
+        if (!taken) {
+            std::vector<QVariant> values;
+            values.reserve(key.fields.size());
+            for (const int field : key.fields)
+                values.push_back(stored[size_t(field)]);
+            taken = !Find(key.fields, values, false, except).empty();
+        }
+        if (*taken)
             return &m_def.indexes[key.index];
     }
     return nullptr;
+}
+
+// Whether another row holds the texts of a key of text fields, compared as Find compares them;
+// every record posted is checked, so this one builds nothing. Nothing when a value is not held
+// as a text (Find then judges).
+std::optional<bool> TableData::TextKeyTaken(UniqueKey& key, const std::vector<QVariant>& stored,
+                                            quint32 except) {
+    if (!key.allText)
+        return std::nullopt;
+    QVarLengthArray<QStringView, 8> texts;
+    quint64 hash = 0xCBF29CE484222325ULL;
+    for (const int field : key.fields) {
+        const QVariant& value = stored[size_t(field)];
+        if (!value.isNull() && value.typeId() != QMetaType::QString)
+            return std::nullopt;
+        texts.push_back(value.isNull() ? QStringView()
+                                       : QStringView(*static_cast<const QString*>(value.constData())));
+        hash = Mix(hash, FoldedTextHash(texts.back()));
+    }
+    if (!key.lookup)
+        key.lookup = &LookupFor(key.fields);
+    else if (key.lookup->stale)
+        Build({key.lookup});
+    bool taken = false;
+    key.lookup->index.ForEach(hash, [&](quint32 row) {
+        if (row == except || !m_rows.Alive(row))
+            return true;
+        for (size_t i = 0; i < key.fields.size(); ++i)
+            if (!StoredTextEquals(m_rows.RawBytes(row, key.fields[i]), texts[qsizetype(i)], false))
+                return true;
+        taken = true;
+        return false;
+    });
+    return taken;
 }
 
 QVariant TableData::RowValue(quint32 row, int field) const {

@@ -121,13 +121,16 @@ private:
     struct UniqueKey {
         int index;
         std::vector<int> fields;
+        bool allText;
+        Lookup* lookup; // found at the first check; the look-ups are never dropped
     };
     class FieldHashes;
     Lookup& LookupFor(const std::vector<int>& fields);
     // Builds the look-ups from the rows in one pass over them.
     void Build(const std::vector<Lookup*>& lookups);
     void BuildStale();
-    const std::vector<UniqueKey>& UniqueKeys();
+    std::vector<UniqueKey>& UniqueKeys();
+    std::optional<bool> TextKeyTaken(UniqueKey& key, const std::vector<QVariant>& stored, quint32 except);
     quint64 FieldHash(quint32 row, int field) const;
     static quint64 RowHash(const Lookup& lookup, FieldHashes& fields);
     void IndexRow(quint32 row);

@@ -168,6 +168,10 @@ bool TableFile::SyncToDisk(const QString& path, int openFlags) {
     return synced;
 }
 
+void TableFile::SyncFolder(const QString& folder) {
+    SyncToDisk(folder, O_RDONLY | O_DIRECTORY);
+}
+
 TableFile::TableFile(const QString& path) : m_path(path) {}
 
 TableFile::~TableFile() {
@@ -318,7 +322,21 @@ void TableFile::WriteWholeFile(const TableDef& def, const Changes& changes) {
         RemoveWithCompanions(temporary);
         throw FileError(QStringLiteral("%1: cannot write (%2)").arg(m_path, reason));
     }
-    SyncToDisk(QFileInfo(m_path).absolutePath(), O_RDONLY | O_DIRECTORY);
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (changes.folderSyncs)
+        changes.folderSyncs->Note(folder);
+    else
+        SyncFolder(folder);
+}
+
+FolderSyncs::~FolderSyncs() {
+    for (const QString& folder : std::as_const(m_folders))
+        TableFile::SyncFolder(folder);
+}
+
+void FolderSyncs::Note(const QString& folder) {
+    if (!m_folders.contains(folder))
+        m_folders << folder;
 }
 
 void TableFile::WriteInPlace(const TableDef& def, const Changes& changes) {

@@ -21,6 +21,21 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// The folders of files written whole, synced once each when this ends rather than once per
+// file: every file is complete on disk before it is renamed into place, so until then each
+// is found as it was or as it is now.
+class FolderSyncs {
+public:
+    FolderSyncs() = default;
+    ~FolderSyncs();
+    FolderSyncs(const FolderSyncs&) = delete;
+    FolderSyncs& operator=(const FolderSyncs&) = delete;
+    void Note(const QString& folder);
+
+private:
+    QStringList m_folders;
+};
+
 class TableFile {
 public:
     explicit TableFile(const QString& path);
@@ -42,6 +57,7 @@ public:
         std::vector<quint32> written; // rows of `rows`, added or replaced
         std::vector<qint64> removals;
         qint64 nextAutoInc = 1;
+        FolderSyncs* folderSyncs = nullptr; // none: the folder is synced at once
     };
     // True when a save must write every row: no file, or a file without our table layout.
     bool NeedsFullWrite(const TableDef& def);
@@ -63,6 +79,8 @@ public:
     static bool IsFile(const QString& path);
 
     static const char* RowKeyColumn() { return "_attendra_rowkey"; }
+    // fsync of a folder, so the renames in it last.
+    static void SyncFolder(const QString& folder);
 
 private:
     void WriteWholeFile(const TableDef& def, const Changes& changes);

@@ -76,6 +76,29 @@ void TestPlainXmlReader::readsAsTheStreamReaderOrGivesUp_data() {
         false);
     add("reserved namespace as default", "<r xmlns='http://www.w3.org/2000/xmlns/'><va>x</va></r>", false);
     add("no document element", "", false);
+    // Plain text is passed over several characters at a time: each kind of character, at each
+    // place in and around such a block, is found as one at a time would find it.
+    const QList<std::tuple<const char*, QString, bool>> inserted = {
+        {"tab", "\t", true},
+        {"carriage return", "\r", true},
+        {"reference", "&amp;", true},
+        {"bracket", "]", true},
+        {"CDATA end", "]]>", false},
+        {"last before surrogates", QString(QChar(0xD7FF)), true},
+        {"surrogate pair", QString::fromUtf8("\U0001F600"), true},
+        {"lone high surrogate", QString(QChar(0xD800)), false},
+        {"lone low surrogate", QString(QChar(0xDC00)), false},
+        {"private use", QString(QChar(0xE000)), true},
+        {"not a character", QString(QChar(0xFFFE)), false},
+        {"control character", QString(QChar(0x1F)), false},
+        {"null", QString(QChar(0)), false},
+        {"element", "<b/>", false},
+    };
+    for (const auto& [name, text, readQuickly] : inserted)
+        for (int at = 0; at <= 17; ++at)
+            QTest::addRow("%s at %d", name, at)
+                << "<r><va>" + QStringLiteral("abcdefghijklmnopq").insert(at, text) + "</va></r>"
+                << readQuickly;
 }
 
 void TestPlainXmlReader::readsAsTheStreamReaderOrGivesUp() {

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void requestDocumentElements();
     void emptyRecordsTakeLittleMemory();
     void eventElementsReachTheServiceInOrder();
+    void replyValuesAreStoredAsTheFieldsKeepThem_data();
+    void replyValuesAreStoredAsTheFieldsKeepThem();
 
 private:
     // The service and a computer both holding the uploaded events EV1 and EV2.
@@ -499,6 +501,67 @@ void TestSync::eventElementsReachTheServiceInOrder() {
                  "<RequirePINVerification>0</RequirePINVerification><CEHours>3</CEHours>"
                  "<Deleted>0</Deleted><RequireInvitation>1</RequireInvitation></Event>"
                  "</UploadEvents></Data>"));
+}
+
+void TestSync::replyValuesAreStoredAsTheFieldsKeepThem_data() {
+    QTest::addColumn<QString>("list");    // the reply's list element, its records' tables
+    QTest::addColumn<QString>("element"); // written as it stands; empty: none
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    const auto add = [](const char* name, const char* list, const QString& element, const char* field,
+                        const QVariant& stored) {
+        QTest::newRow(name) << list << element << field << stored;
+    };
+    const QString smiley = QString::fromUtf8("\U0001F600");
+    const QString cutPair = QString(29, QLatin1Char('x')) + smiley.left(1);
+    add("text", "Attendance", "<FirstName>Zo\u00eb " + smiley + "</FirstName>", "FirstName",
+        QString::fromUtf8("Zo\u00eb ") + smiley);
+    add("empty text", "Attendance", "<FirstName/>", "FirstName", QString(""));
+    add("absent text", "Attendance", "", "FirstName", QVariant());
+    add("reference", "Attendance", "<Telephone>555 &amp; 7</Telephone>", "Telephone", "555 & 7");
+    add("text cut to the width", "Attendance", "<CardSN>A1234567890123456789</CardSN>", "CardSN",
+        "A12345678901");
+    add("pair cut in two", "Attendance", "<FirstName>" + cutPair + smiley + "</FirstName>", "FirstName",
+        QString::fromUtf8(cutPair.toUtf8()));
+    add("memo kept whole", "Attendance", "<Notes>" + QString(300, QLatin1Char('n')) + "</Notes>", "Notes",
+        QString(300, QLatin1Char('n')));
+    add("time", "Attendance", "<UTCCheckIn>3/14/2026 9:05:00 PM</UTCCheckIn>", "UTCCheckIn",
+        At(2026, 3, 14, 21, 5));
+    add("absent time", "Attendance", "", "UTCCheckOut", QVariant());
+    add("flag absent", "Invitations", "", "Deleted", false);
+    add("flag empty", "Invitations", "<Deleted/>", "Deleted", false);
+    add("flag word", "Invitations", "<Deleted> True </Deleted>", "Deleted", true);
+    add("flag number", "Invitations", "<Deleted>-1</Deleted>", "Deleted", true);
+    add("Boolean", "Events", "<AllowSNScan>false</AllowSNScan>", "AllowSNScan", false);
+    add("whole number", "Events", "<CEHours>7</CEHours>", "CEHours", 7);
+    add("not a whole number", "Events", "<CEHours>2.5</CEHours>", "CEHours", 0);
+}
+
+// Values are put into the records in the form their fields keep, without the general
+// conversion each assignment makes: what is stored must be what that conversion gives.
+void TestSync::replyValuesAreStoredAsTheFieldsKeepThem() {
+    QFETCH(QString, list);
+    QFETCH(QString, element);
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    const QString record = list == "Events" ? "Event" : list;
+    const QString reply = "<R><ResponseCode>200</ResponseCode><Data><Download" + list + "><" + record +
+                          "><QvEventID>EV1</QvEventID>" + element + "</" + record + "></Download" + list +
+                          "></Data></R>";
+    Computer pc(*m_service);
+    QVERIFY(pc.sync.TakeReply(reply, kUser, kPassword, QString()));
+    QVERIFY2(pc.Shell().boxes.isEmpty(), qPrintable(pc.Shell().boxes.value(0).text));
+    Table& table = list == "Events"       ? pc.Events()
+                   : list == "Attendance" ? pc.Attendance()
+                                          : pc.tables.dm.cdsInvitations;
+    auto cursor = table.Clone();
+    QCOMPARE(cursor->RecordCount(), 1);
+    const QVariant value = cursor->FieldByName(field).Value();
+    QCOMPARE(value.isNull(), stored.isNull());
+    if (!stored.isNull()) {
+        QCOMPARE(value.typeId(), stored.typeId());
+        QCOMPARE(value, stored);
+    }
 }
 
 QTEST_MAIN(TestSync)

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void filterRestrictsCountIterationAndLocate();
     void descendingOrderingReversesKeysOnly();
     void uniqueIndexRejectsSecondKey();
+    void uniqueIndexComparesTextsAsQStringDoes_data();
+    void uniqueIndexComparesTextsAsQStringDoes();
     void postErrorHandlerChoosesOutcome_data();
     void postErrorHandlerChoosesOutcome();
     void cloneSharesRowsNotPosition();
@@ -208,6 +210,58 @@ void TestTable::uniqueIndexRejectsSecondKey() {
     QCOMPARE(t.RecordCount(), 3);
 }
 
+void TestTable::uniqueIndexComparesTextsAsQStringDoes_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("posted");
+    QTest::addColumn<bool>("taken");
+    const auto add = [](const char* name, const QVariant& stored, const QVariant& posted, bool taken) {
+        QTest::newRow(name) << stored << posted << taken;
+    };
+    add("same", "agent@x.com", "agent@x.com", true);
+    add("other case", "agent@x.com", "AGENT@x.com", false);
+    add("same accent", QString::fromUtf8("agent@x.com\u00e9"), QString::fromUtf8("agent@x.com\u00e9"), true);
+    add("accent, other case", QString::fromUtf8("agent@x.com\u00e9"), QString::fromUtf8("agent@x.com\u00c9"),
+        false);
+    add("accent against plain", QString::fromUtf8("agent@x.com\u00e9"), "agent@x.come", false);
+    add("beyond the basic plane", QString::fromUtf8("a\U0001F600@x.com"),
+        QString::fromUtf8("a\U0001F600@x.com"), true);
+    add("shorter", "agent@x.com", "agent@x.co", false);
+    add("null against empty", QVariant(), QString(""), true);
+    add("empty against null", QString(""), QVariant(), true);
+    add("null against text", QVariant(), "a", false);
+    // Keys are compared as stored: a number becomes its text.
+    add("number as text", "5", 5, true);
+}
+
+// The key check runs on every post: it compares without decoding where it can, and the outcome
+// is always QString's, with null the same as "".
+void TestTable::uniqueIndexComparesTextsAsQStringDoes() {
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, posted);
+    QFETCH(bool, taken);
+    Table t(TableDefinitions::Attendance());
+    t.CreateDataSet();
+    AddAttendance(t, "E1", "A1", stored);
+    if (taken)
+        QVERIFY_THROWS_EXCEPTION(KeyViolation, AddAttendance(t, "E1", "A1", posted));
+    else
+        AddAttendance(t, "E1", "A1", posted);
+    t.Cancel();
+    QCOMPARE(t.RecordCount(), taken ? 1 : 2);
+    // A record edited keeps its own key, and takes another's only when they are equal.
+    QVERIFY(t.Locate("EmailAddress", stored, LocateMode::Exact));
+    t.Edit();
+    t.FieldByName("EmailAddress").SetValue(stored);
+    t.Post();
+    if (!taken) {
+        QVERIFY(t.Locate("EmailAddress", posted, LocateMode::Exact));
+        t.Edit();
+        t.FieldByName("EmailAddress").SetValue(stored);
+        QVERIFY_THROWS_EXCEPTION(KeyViolation, t.Post());
+        t.Cancel();
+    }
+}
+
 void TestTable::postErrorHandlerChoosesOutcome_data() {
     QTest::addColumn<int>("action");
     QTest::addColumn<bool>("silent");
@@ -288,6 +342,14 @@ void TestTable::notificationsRunInOrder() {
                      c.FieldByName("UserName").AsString();
     });
     t.AfterPost().Add([&](Cursor&) { calls << "afterPost"; });
+    // A handler that goes and brings another: the call it runs in goes on as it began.
+    int once = 0;
+    once = t.AfterPost().Add([&](Cursor&) {
+        calls << "once";
+        t.AfterPost().Remove(once);
+        t.AfterPost().Add([&](Cursor&) { calls << "added"; });
+    });
+    t.AfterPost().Add([&](Cursor&) { calls << "last"; });
     t.AfterScroll.Add([&](Cursor&) { calls << "afterScroll"; });
     t.Append();
     t.FieldByName("UserName").SetAsString("ann");
@@ -295,8 +357,8 @@ void TestTable::notificationsRunInOrder() {
     t.Edit();
     t.FieldByName("UserName").SetAsString("bob");
     t.Post();
-    QCOMPARE(calls, QStringList({"afterInsert", "afterScroll", "beforePost:>ann", "afterPost",
-                                 "beforePost:ann>bob", "afterPost"}));
+    QCOMPARE(calls, QStringList({"afterInsert", "afterScroll", "beforePost:>ann", "afterPost", "once", "last",
+                                 "beforePost:ann>bob", "afterPost", "last", "added"}));
     QVERIFY(!t.FieldByName("Modified").IsNull());
 }
 
