@@ -163,6 +163,11 @@ char* PutMemberID(char* out, QByteArrayView memberID) {
     return out;
 }
 
+// QByteArrayView's == without a call: it runs for every row of the table.
+bool SameBytes(QByteArrayView a, QByteArrayView b) {
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
 QByteArrayView OrUnknown(QByteArrayView text) {
     return text.isEmpty() ? kUnknown : text;
 }
@@ -178,18 +183,28 @@ void AppendCsvField(std::string& line, QByteArrayView text) {
 // first: a line's many small pieces cost a store each, not a call.
 class PendingLines {
 public:
-    PendingLines() : m_bytes(kWriteChunk + 4096) {}
+    PendingLines() { Grow(kWriteChunk + 4096); }
     char* Room(size_t bytes) {
-        if (m_used + bytes > m_bytes.size())
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + bytes));
-        return m_bytes.data() + m_used;
+        if (m_used + bytes > m_capacity)
+            Grow(std::max(m_capacity * 2, m_used + bytes));
+        return m_bytes.get() + m_used;
     }
-    void Written(const char* end) { m_used = size_t(end - m_bytes.data()); }
-    std::string_view Bytes() const { return std::string_view(m_bytes.data(), m_used); }
+    void Written(const char* end) { m_used = size_t(end - m_bytes.get()); }
+    std::string_view Bytes() const { return std::string_view(m_bytes.get(), m_used); }
     void Clear() { m_used = 0; }
 
 private:
-    std::vector<char> m_bytes;
+    // New room is not cleared first, as a vector's would be: every line is written into it at once.
+    void Grow(size_t capacity) {
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (m_used > 0)
+            std::memcpy(bytes.get(), m_bytes.get(), m_used);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_capacity = 0;
     size_t m_used = 0;
 };
 
@@ -276,7 +291,7 @@ std::vector<quint32> AttendanceCsv::CheckInRows(quint32 from, quint32 to) const 
         if (!m_attendance.Alive(row))
             continue;
         const Row fields = m_attendance.At(row);
-        if (fields.Text(m_fields.eventID) == m_eventID && !fields.IsNull(m_fields.checkIn))
+        if (SameBytes(fields.Text(m_fields.eventID), m_eventID) && !fields.IsNull(m_fields.checkIn))
             rows.push_back(row);
     }
     return rows;
