@@ -76,7 +76,6 @@ public:
                 return Read<quint32>(m_offsets + field * 4);
             return Read<quint16>(m_offsets + field * 2);
         }
-        const char* Values() const { return m_values; }
         Bytes Field(int field) const {
             if (IsNull(field))
                 return {};
