@@ -6,19 +6,24 @@
 #include <QIODevice>
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace {
 constexpr QByteArrayView kUnknown("Unknown");
 constexpr QByteArrayView kHeader("Name,MemberID,Invitation Date, CheckIn Time, CheckOut Time");
 constexpr QByteArrayView kLineEnd("\r\n");
 
+// Room made for a block's lines at once: most lines take fewer bytes.
+constexpr size_t kLineBytesExpected = 128;
+
 // Lines go out in chunks of about this size.
 constexpr size_t kWriteChunk = 64 * 1024;
 
 // A short write counts as a failure: the device may take part of the bytes without an error.
 bool WriteAll(QIODevice& file, std::string_view bytes) {
-    return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    return bytes.empty() || file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 // Visitors type their own names: a spreadsheet must not read one as a formula.
@@ -189,6 +194,10 @@ public:
             Grow(std::max(m_capacity * 2, m_used + bytes));
         return m_bytes.get() + m_used;
     }
+    void Reserve(size_t bytes) {
+        if (bytes > m_capacity)
+            Grow(bytes);
+    }
     void Written(const char* end) { m_used = size_t(end - m_bytes.get()); }
     std::string_view Bytes() const { return std::string_view(m_bytes.get(), m_used); }
     void Clear() { m_used = 0; }
@@ -210,9 +219,8 @@ private:
 
 AttendanceCsv::AttendanceCsv(Table& attendance, Table& invitations, const QString& sEventID)
     : m_attendanceTable(attendance), m_invitationTable(invitations), m_sEventID(sEventID),
-      m_pending(std::make_unique<PendingLines>()), m_attendance(attendance), m_invitations(invitations),
-      m_fields(AttendanceFieldsOf(m_attendance)), m_invitationFields(InvitationFieldsOf(m_invitations)),
-      m_eventID(sEventID.toUtf8()),
+      m_attendance(attendance), m_invitations(invitations), m_fields(AttendanceFieldsOf(m_attendance)),
+      m_invitationFields(InvitationFieldsOf(m_invitations)), m_eventID(sEventID.toUtf8()),
       m_byMemberID(invitations, QStringLiteral("EventID;ExternalID"), LocateMode::Exact),
       m_byCard(invitations, QStringLiteral("EventID;CardSN"), LocateMode::Exact),
       m_byEmail(invitations, QStringLiteral("EventID;EmailAddress"), LocateMode::CaseInsensitive),
@@ -239,37 +247,127 @@ CsvWriteResult AttendanceCsv::WriteTo(QIODevice& file) {
     header.append(kLineEnd.data(), size_t(kLineEnd.size()));
     if (!WriteAll(file, header))
         return CsvWriteResult::HeaderFailed;
-    const bool written = m_attendance.End() < kSharedFrom
-                             ? AppendLines(CheckInRows(0, m_attendance.End()), &file)
-                             : WriteOnTwoCores(file);
+    const bool written = m_attendance.End() < kSharedFrom ? WriteOnOneCore(file) : WriteOnTwoCores(file);
     return written ? CsvWriteResult::Written : CsvWriteResult::LineFailed;
 }
 
-// The rows of the table's later half are read and their lines put together on a second thread,
-// with look-ups and time texts of its own, while this one writes the first half's. Nothing
-// changes the tables meanwhile: this thread does not return to the event loop before both
-// halves are done.
-bool AttendanceCsv::WriteOnTwoCores(QIODevice& file) {
-    const quint32 middle = m_attendance.End() / 2;
-    AttendanceCsv laterHalf(m_attendanceTable, m_invitationTable, m_sEventID);
-    const auto putLaterHalfTogether = [&] {
-        laterHalf.AppendLines(laterHalf.CheckInRows(middle, m_attendance.End()), nullptr);
-    };
-    bool laterHalfDone = false;
-    std::unique_ptr<QThread> helper(QThread::create([&] {
-        putLaterHalfTogether();
-        laterHalfDone = true;
-    }));
-    helper->start();
-    const bool firstWritten = AppendLines(CheckInRows(0, middle), &file);
-    helper->wait();
-    if (!laterHalfDone) // the thread could not be started
-        putLaterHalfTogether();
-    return firstWritten && WriteAll(file, laterHalf.m_pending->Bytes());
+bool AttendanceCsv::WriteOnOneCore(QIODevice& file) {
+    PendingLines lines;
+    return AppendLines(CheckInRows(0, m_attendance.End()), lines, &file);
 }
 
-bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, QIODevice* file) {
-    PendingLines& pending = *m_pending;
+// A large table's rows in blocks: each block's lines are put together by whichever thread claims
+// it, and written by the writing thread in the table's order. Nothing changes the tables
+// meanwhile: the writing thread does not return to the event loop before every block is done.
+class LineBlocks {
+public:
+    explicit LineBlocks(quint32 rows) : m_rows(rows), m_finished((rows + kBlockRows - 1) / kBlockRows) {}
+    size_t Count() const { return m_finished.size(); }
+    std::pair<quint32, quint32> RowsOf(size_t block) const {
+        const quint32 from = quint32(block) * kBlockRows;
+        return {from, std::min(m_rows, from + kBlockRows)};
+    }
+    // The next block nobody has claimed, none once all are claimed or the writing stopped.
+    std::optional<size_t> Claim() {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped || m_nextUnclaimed == Count())
+            return std::nullopt;
+        return m_nextUnclaimed++;
+    }
+    std::unique_ptr<PendingLines> Spare() {
+        std::lock_guard lock(m_mutex);
+        if (m_spare.empty())
+            return std::make_unique<PendingLines>();
+        std::unique_ptr<PendingLines> lines = std::move(m_spare.back());
+        m_spare.pop_back();
+        return lines;
+    }
+    void Finish(size_t block, std::unique_ptr<PendingLines> lines) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished[block] = std::move(lines);
+        }
+        m_blockFinished.notify_one();
+    }
+    // The block's lines, or null while they are still being put together.
+    std::unique_ptr<PendingLines> TakeIfFinished(size_t block) {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_finished[block]);
+    }
+    std::unique_ptr<PendingLines> WaitFinished(size_t block) {
+        std::unique_lock lock(m_mutex);
+        m_blockFinished.wait(lock, [&] { return m_finished[block] != nullptr; });
+        return std::move(m_finished[block]);
+    }
+    void Recycle(std::unique_ptr<PendingLines> lines) {
+        lines->Clear();
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(lines));
+    }
+    // No more blocks are handed out: a write failed, or all are written.
+    void Stop() {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+
+private:
+    // Small enough that neither thread waits long for the other at the end.
+    static constexpr quint32 kBlockRows = 2048;
+
+    const quint32 m_rows;
+    std::mutex m_mutex;
+    std::condition_variable m_blockFinished;
+    size_t m_nextUnclaimed = 0;
+    bool m_stopped = false;
+    std::vector<std::unique_ptr<PendingLines>> m_finished;
+    std::vector<std::unique_ptr<PendingLines>> m_spare;
+};
+
+// This thread writes each block as soon as it and those before it are finished, and puts blocks
+// together itself while it has nothing to write; a helper thread only puts blocks together.
+bool AttendanceCsv::WriteOnTwoCores(QIODevice& file) {
+    LineBlocks blocks(m_attendance.End());
+    AttendanceCsv helperLines(m_attendanceTable, m_invitationTable, m_sEventID);
+    std::unique_ptr<QThread> helper(QThread::create([&] {
+        while (helperLines.PutBlockTogether(blocks)) {
+        }
+    }));
+    helper->start(); // should it fail to start, this thread puts every block together
+    const bool written = WriteBlocks(blocks, file);
+    blocks.Stop();
+    helper->wait();
+    return written;
+}
+
+bool AttendanceCsv::WriteBlocks(LineBlocks& blocks, QIODevice& file) {
+    for (size_t next = 0; next < blocks.Count();) {
+        std::unique_ptr<PendingLines> lines = blocks.TakeIfFinished(next);
+        if (!lines && PutBlockTogether(blocks))
+            continue;
+        if (!lines) // the helper is putting it together
+            lines = blocks.WaitFinished(next);
+        if (!WriteAll(file, lines->Bytes()))
+            return false;
+        blocks.Recycle(std::move(lines));
+        ++next;
+    }
+    return true;
+}
+
+bool AttendanceCsv::PutBlockTogether(LineBlocks& blocks) {
+    const std::optional<size_t> block = blocks.Claim();
+    if (!block)
+        return false;
+    const auto [from, to] = blocks.RowsOf(*block);
+    const std::vector<quint32> rows = CheckInRows(from, to);
+    std::unique_ptr<PendingLines> lines = blocks.Spare();
+    lines->Reserve(rows.size() * kLineBytesExpected); // growing would copy the lines so far
+    AppendLines(rows, *lines, nullptr);
+    blocks.Finish(*block, std::move(lines));
+    return true;
+}
+
+bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, PendingLines& pending, QIODevice* file) {
     std::vector<LineLookups> plans;
     for (size_t start = 0; start < rows.size(); start += kLinesPlanned) {
         PlanLookups(rows, start, plans);
@@ -281,7 +379,7 @@ bool AttendanceCsv::AppendLines(const std::vector<quint32>& rows, QIODevice* fil
             pending.Clear();
         }
     }
-    return !file || pending.Bytes().empty() || WriteAll(*file, pending.Bytes());
+    return !file || WriteAll(*file, pending.Bytes());
 }
 
 std::vector<quint32> AttendanceCsv::CheckInRows(quint32 from, quint32 to) const {

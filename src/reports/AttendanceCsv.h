@@ -17,12 +17,12 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class LineBlocks;
 class PendingLines;
 class QIODevice;
 class Table;
@@ -72,11 +72,17 @@ private:
 
     // The event's rows with a check-in among rows [from, to), in the order they were added.
     std::vector<quint32> CheckInRows(quint32 from, quint32 to) const;
+    // The lines of the event, written as they are put together; false when a write fails.
+    bool WriteOnOneCore(QIODevice& file);
     // The lines of a large table's event, put together on two cores; false when a write fails.
     bool WriteOnTwoCores(QIODevice& file);
+    // Writes the blocks in order, putting unclaimed ones together while the next is not ready.
+    bool WriteBlocks(LineBlocks& blocks, QIODevice& file);
+    // Claims the next unclaimed block and puts its lines together; false when none is left.
+    bool PutBlockTogether(LineBlocks& blocks);
     // Puts the rows' lines together, written to file a chunk at a time, or kept whole without
     // one; false when a write fails.
-    bool AppendLines(const std::vector<quint32>& rows, QIODevice* file);
+    bool AppendLines(const std::vector<quint32>& rows, PendingLines& pending, QIODevice* file);
     // Works out the look-ups of the next lines from `start` on and asks for their memory, step
     // by step.
     void PlanLookups(const std::vector<quint32>& rows, size_t start, std::vector<LineLookups>& plans);
@@ -95,7 +101,6 @@ private:
     Table& m_attendanceTable;
     Table& m_invitationTable;
     QString m_sEventID;
-    std::unique_ptr<PendingLines> m_pending;
     RowScan m_attendance;
     RowScan m_invitations;
     AttendanceFields m_fields;

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void syncQuestion();
     void fileChoice_data();
     void fileChoice();
+    void failedWriteKeepsExistingFile_data();
     void failedWriteKeepsExistingFile();
     void targetThatCannotBeWritten_data();
     void targetThatCannotBeWritten();
@@ -528,19 +529,30 @@ void TestAttendanceExport::fileChoice() {
     }
 }
 
+void TestAttendanceExport::failedWriteKeepsExistingFile_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("fileLimit");
+    QTest::newRow("small event, full after the header") << 50 << 256;
+    // Written while the second core still puts lines together.
+    QTest::newRow("large event, full part way") << 12000 << 300000;
+}
+
 void TestAttendanceExport::failedWriteKeepsExistingFile() {
-    for (int i = 0; i < 50; ++i)
-        AddAttendance({{"EventID", "E1"},
-                       {"LastName", QStringLiteral("Last%1").arg(i)},
-                       {"EmailAddress", QStringLiteral("p%1@x.test").arg(i)},
-                       {"UTCCheckIn", Noon()}});
+    QFETCH(int, rows);
+    QFETCH(int, fileLimit);
+    auto attendance = m_tables->dm.cdsAttendance.Clone();
+    for (int i = 0; i < rows; ++i)
+        AddRecord(*attendance, {{"EventID", "E1"},
+                                {"LastName", QStringLiteral("Last%1").arg(i)},
+                                {"EmailAddress", QStringLiteral("p%1@x.test").arg(i)},
+                                {"UTCCheckIn", Noon()}});
     WriteAll(Target(), "old");
     m_tables->shell.QueueAnswer(mrCancel);
     m_tables->shell.QueueAnswer(mrOk);
     m_tables->shell.QueueAnswer(mrYes);
     m_tables->shell.saveFileAnswers.enqueue(Target());
     {
-        const FileSizeLimit limit(256);
+        const FileSizeLimit limit{rlim_t(fileLimit)};
         m_export->DoExportCSV();
     }
     QCOMPARE(ReadAll(Target()), QByteArray("old"));
