@@ -713,6 +713,13 @@ QVariant Cursor::OldValue(const QString& fieldName) const {
     return CurrentValue(index);
 }
 
+quint32 Cursor::StoredRowAt(int position) const {
+    RequireActive();
+    EnsureView();
+    Q_ASSERT(position >= 0 && position < int(m_view->rows.size()));
+    return m_view->rows[size_t(position)];
+}
+
 QVariant Cursor::ValueAt(int position, int fieldIndex) const {
     RequireActive();
     EnsureView();

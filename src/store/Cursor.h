@@ -138,6 +138,8 @@ public:
     // Values of any visible record (0-based position) without moving the cursor; for views.
     // Calculated fields are computed on the way.
     QVariant ValueAt(int position, int fieldIndex) const;
+    // The stored row at a visible position, for readers of the stored rows (RowScan).
+    quint32 StoredRowAt(int position) const;
 
     // Handlers of this cursor only.
     // Before the cursor moves, changes its filter or ordering, or appends: editors push what

@@ -15,6 +15,14 @@ int RowScan::StoredField(const char* name) const {
     return field;
 }
 
+bool RowScan::IsStoredText(int field) const {
+    return field >= 0 && field < m_rows.FieldCount() && IsText(m_table.Def().fields[field].type);
+}
+
+RowScan::Row RowScan::AtPosition(int position) const {
+    return At(m_table.StoredRowAt(position));
+}
+
 double RowScan::Row::DateTime(int field) const {
     const RowStore::Bytes bytes = m_view.Field(field);
     double number = 0;

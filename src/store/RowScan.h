@@ -34,6 +34,8 @@ public:
 
     // The position of a stored field; throws StoreError for an unknown or calculated one.
     int StoredField(const char* name) const;
+    // Whether the field at this position is a stored text field, which Row::Text reads.
+    bool IsStoredText(int field) const;
 
     quint32 End() const { return m_rows.SlotCount(); } // row numbers run below this
     quint32 LiveCount() const { return m_rows.LiveCount(); }
@@ -66,6 +68,8 @@ public:
         RowStore::View m_view;
     };
     Row At(quint32 row) const { return Row(m_rows.ViewOf(row)); }
+    // The row the cursor shows at a 0-based position of its list.
+    Row AtPosition(int position) const;
 
 private:
     const Cursor& m_table;

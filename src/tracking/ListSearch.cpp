@@ -1,8 +1,10 @@
 #include "tracking/ListSearch.h"
 
+#include "store/RowScan.h"
 #include "store/Table.h"
 #include "tracking/CursorListModel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -78,6 +80,46 @@ QString SearchFolded(const QString& sText) {
     return folded;
 }
 
+namespace {
+// The letter of a two-byte UTF-8 sequence at `in`, or 0 for anything else.
+char16_t TwoByteLetter(const uchar* in, const uchar* end) {
+    if ((in[0] & 0xE0) != 0xC0 || in + 1 == end || (in[1] & 0xC0) != 0x80)
+        return 0;
+    const char16_t code = char16_t((in[0] & 0x1F) << 6 | (in[1] & 0x3F));
+    return code >= 0x80 ? code : 0; // an overlong form is no letter
+}
+
+// Appends a field's UTF-8 text as SearchFolded folds it. Most fields are ASCII and Latin letters:
+// those are folded straight from their bytes, without a text of their own.
+void AppendFolded(QString& key, QByteArrayView utf8) {
+    const std::vector<QString>& folds = LatinFolds();
+    const qsizetype start = key.size();
+    // ASCII gives a character a byte; a folded Latin letter takes at most three for its two
+    // bytes ("¼" gives "1⁄4"), and room is checked before each.
+    key.resize(start + utf8.size() * 3 / 2 + 1);
+    QChar* const begin = key.data();
+    QChar* out = begin + start;
+    const uchar* in = reinterpret_cast<const uchar*>(utf8.data());
+    const uchar* const end = in + utf8.size();
+    while (in < end) {
+        if (*in < 0x80) {
+            const uchar c = *in++;
+            *out++ = QLatin1Char(char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            continue;
+        }
+        const char16_t letter = TwoByteLetter(in, end);
+        if (letter == 0 || letter >= kTableEnd || folds[letter].size() > key.size() - (out - begin)) {
+            key.resize(start);
+            key += SearchFolded(QString::fromUtf8(utf8));
+            return;
+        }
+        out = std::copy(folds[letter].begin(), folds[letter].end(), out);
+        in += 2;
+    }
+    key.resize(out - begin);
+}
+} // namespace
+
 ListSearchFilter::ListSearchFilter(CursorListModel& source, QObject* parent)
     : QSortFilterProxyModel(parent), m_source(source) {
     // Connected before the proxy's own handlers, so rows are never judged by stale texts.
@@ -129,20 +171,26 @@ void ListSearchFilter::AnnounceCount() {
     Q_EMIT CountChanged(ShownRows(), AllRows());
 }
 
+// Each field is folded on its own: folding never joins or reorders letters across the line
+// break between two fields, so the key is the same as the fold of the fields joined.
 void ListSearchFilter::BuildKeys() const {
     const Table& table = m_source.SourceTable();
+    const RowScan stored(table);
     const int rows = m_source.rowCount();
     m_keys.assign(size_t(rows), QString());
     for (int row = 0; row < rows; ++row) {
-        QString key;
+        const RowScan::Row fields = stored.AtPosition(row);
+        QString& key = m_keys[size_t(row)];
         for (int field : m_fieldIndexes) {
             if (field < 0)
                 continue;
-            key += table.ValueAt(row, field).toString();
+            if (stored.IsStoredText(field))
+                AppendFolded(key, fields.Text(field));
+            else
+                key += SearchFolded(table.ValueAt(row, field).toString());
             // Words never reach across two fields.
             key += QLatin1Char('\n');
         }
-        m_keys[size_t(row)] = SearchFolded(key);
     }
     m_keysValid = true;
 }

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void folding();
     void findsAnyPartOfTheSearchedFields_data();
     void findsAnyPartOfTheSearchedFields();
+    void textsBeyondLatinLetters_data();
+    void textsBeyondLatinLetters();
     void escapeClearsAndTheCountFollows();
     void searchLeavesEventSortAndTableAlone();
     void rowsArrivingWhileSearching();
@@ -152,6 +154,31 @@ void TestListSearch::findsAnyPartOfTheSearchedFields() {
     QTest::keyClicks(Box(), typed);
     QCOMPARE(Shown(*m_view->sgAttendance), shown);
     QCOMPARE(Count(), QStringLiteral("%1 of 4").arg(shown.size()));
+}
+
+void TestListSearch::textsBeyondLatinLetters_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Greek name") << QString::fromUtf8("ζωη") << QStringList{"Papadopoulos"};
+    QTest::newRow("Greek name and a Latin one beside it")
+        << QString::fromUtf8("ΖΩΗ papa") << QStringList{"Papadopoulos"};
+    QTest::newRow("Latin company beside a Greek one")
+        << "realty" << QStringList{"Martin", "Lee", "Papadopoulos"};
+    QTest::newRow("mark typed apart from its letter") << "kuhn zoe" << QStringList{"Kühn"};
+    QTest::newRow("fraction spelt out") << QString::fromUtf8("1⁄4") << QStringList{"Kühn"};
+    QTest::newRow("Latin letter folded") << QString::fromUtf8("jurgen") << QStringList{"Papadopoulos"};
+}
+
+// Latin letters are folded straight from the stored text, anything beyond them by decomposing:
+// a row that holds both is found by either.
+void TestListSearch::textsBeyondLatinLetters() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    AddPerson(m_tables->dm, {"Ζωή", "Papadopoulos", "Ακρόπολη Realty", "jürgen@zoi.test", "", ""});
+    // "Zoë" with its diaeresis as a mark of its own, and a company of "¼ Acre".
+    AddPerson(m_tables->dm, {"Zoe\u0308", "Kühn", "¼ Acre", "", "", ""});
+    Box()->setText(typed); // beyond what a key click can type
+    QCOMPARE(Shown(*m_view->sgAttendance), shown);
 }
 
 void TestListSearch::escapeClearsAndTheCountFollows() {
