@@ -8,6 +8,10 @@
 #include <vector>
 
 namespace {
+constexpr char16_t AsciiLower(char16_t c) {
+    return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
+}
+
 // Letters that carry their accent in themselves, so decomposing leaves them whole.
 QString SpeltOut(QChar c) {
     switch (c.unicode()) {
@@ -62,25 +66,7 @@ const std::vector<QString>& LatinFolds() {
     }();
     return folds;
 }
-} // namespace
 
-QString SearchFolded(const QString& sText) {
-    const std::vector<QString>& folds = LatinFolds();
-    QString folded;
-    folded.reserve(sText.size());
-    for (QChar c : sText) {
-        const char16_t code = c.unicode();
-        if (code < 0x80)
-            folded += QChar(code >= 'A' && code <= 'Z' ? char16_t(code + ('a' - 'A')) : code);
-        else if (code < kTableEnd)
-            folded += folds[code];
-        else
-            return FoldedByDecomposing(sText);
-    }
-    return folded;
-}
-
-namespace {
 // The letter of a two-byte UTF-8 sequence at `in`, or 0 for anything else.
 char16_t TwoByteLetter(const uchar* in, const uchar* end) {
     if ((in[0] & 0xE0) != 0xC0 || in + 1 == end || (in[1] & 0xC0) != 0x80)
@@ -103,8 +89,7 @@ void AppendFolded(QString& key, QByteArrayView utf8) {
     const uchar* const end = in + utf8.size();
     while (in < end) {
         if (*in < 0x80) {
-            const uchar c = *in++;
-            *out++ = QLatin1Char(char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            *out++ = QChar(AsciiLower(*in++));
             continue;
         }
         const char16_t letter = TwoByteLetter(in, end);
@@ -119,6 +104,22 @@ void AppendFolded(QString& key, QByteArrayView utf8) {
     key.resize(out - begin);
 }
 } // namespace
+
+QString SearchFolded(const QString& sText) {
+    const std::vector<QString>& folds = LatinFolds();
+    QString folded;
+    folded.reserve(sText.size());
+    for (QChar c : sText) {
+        const char16_t code = c.unicode();
+        if (code < 0x80)
+            folded += QChar(AsciiLower(code));
+        else if (code < kTableEnd)
+            folded += folds[code];
+        else
+            return FoldedByDecomposing(sText);
+    }
+    return folded;
+}
 
 ListSearchFilter::ListSearchFilter(CursorListModel& source, QObject* parent)
     : QSortFilterProxyModel(parent), m_source(source) {
