@@ -188,7 +188,7 @@ void AppendCsvField(std::string& line, QByteArrayView text) {
 // first: a line's many small pieces cost a store each, not a call.
 class PendingLines {
 public:
-    PendingLines() { Grow(kWriteChunk + 4096); }
+    explicit PendingLines(size_t capacity = kWriteChunk + 4096) { Grow(capacity); }
     char* Room(size_t bytes) {
         if (m_used + bytes > m_capacity)
             Grow(std::max(m_capacity * 2, m_used + bytes));
@@ -274,12 +274,14 @@ public:
             return std::nullopt;
         return m_nextUnclaimed++;
     }
-    std::unique_ptr<PendingLines> Spare() {
+    // A buffer with room for this many bytes, one a written block left if there is one.
+    std::unique_ptr<PendingLines> Spare(size_t bytes) {
         std::lock_guard lock(m_mutex);
         if (m_spare.empty())
-            return std::make_unique<PendingLines>();
+            return std::make_unique<PendingLines>(bytes);
         std::unique_ptr<PendingLines> lines = std::move(m_spare.back());
         m_spare.pop_back();
+        lines->Reserve(bytes);
         return lines;
     }
     void Finish(size_t block, std::unique_ptr<PendingLines> lines) {
@@ -360,8 +362,8 @@ bool AttendanceCsv::PutBlockTogether(LineBlocks& blocks) {
         return false;
     const auto [from, to] = blocks.RowsOf(*block);
     const std::vector<quint32> rows = CheckInRows(from, to);
-    std::unique_ptr<PendingLines> lines = blocks.Spare();
-    lines->Reserve(rows.size() * kLineBytesExpected); // growing would copy the lines so far
+    // Room for all the block's lines at once: growing would copy the lines so far.
+    std::unique_ptr<PendingLines> lines = blocks.Spare(rows.size() * kLineBytesExpected);
     AppendLines(rows, *lines, nullptr);
     blocks.Finish(*block, std::move(lines));
     return true;
